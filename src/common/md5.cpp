@@ -1,0 +1,127 @@
+#include "common/md5.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/file_io.h"
+
+namespace velview {
+namespace {
+
+constexpr std::uint32_t kK[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+constexpr int kS[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9,  14, 20, 5, 9,
+                        14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                        4, 11, 16, 23, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+
+std::uint32_t Rotl(std::uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
+
+}  // namespace
+
+Md5::Md5() : a_(0x67452301), b_(0xefcdab89), c_(0x98badcfe), d_(0x10325476) {}
+
+void Md5::Block(const std::uint8_t* p) {
+    std::uint32_t m[16];
+    for (int i = 0; i < 16; ++i)
+        m[i] = std::uint32_t(p[i * 4]) | std::uint32_t(p[i * 4 + 1]) << 8 | std::uint32_t(p[i * 4 + 2]) << 16 |
+               std::uint32_t(p[i * 4 + 3]) << 24;
+    std::uint32_t a = a_, b = b_, c = c_, d = d_;
+    for (int i = 0; i < 64; ++i) {
+        std::uint32_t f;
+        int g;
+        if (i < 16) { f = (b & c) | (~b & d); g = i; }
+        else if (i < 32) { f = (d & b) | (~d & c); g = (5 * i + 1) % 16; }
+        else if (i < 48) { f = b ^ c ^ d; g = (3 * i + 5) % 16; }
+        else { f = c ^ (b | ~d); g = (7 * i) % 16; }
+        const std::uint32_t t = d;
+        d = c;
+        c = b;
+        b = b + Rotl(a + f + kK[i] + m[g], kS[i]);
+        a = t;
+    }
+    a_ += a; b_ += b; c_ += c; d_ += d;
+}
+
+void Md5::Update(const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    length_ += size;
+    while (size > 0) {
+        const std::size_t take = std::min(size, 64 - used_);
+        std::memcpy(buffer_ + used_, p, take);
+        used_ += take;
+        p += take;
+        size -= take;
+        if (used_ == 64) {
+            Block(buffer_);
+            used_ = 0;
+        }
+    }
+}
+
+std::array<std::uint8_t, 16> Md5::Final() {
+    const std::uint64_t bits = length_ * 8;
+    const std::uint8_t one = 0x80, zero = 0;
+    Update(&one, 1);
+    while (used_ != 56) Update(&zero, 1);
+    std::uint8_t len[8];
+    for (int i = 0; i < 8; ++i) len[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    Update(len, 8);
+    std::array<std::uint8_t, 16> out{};
+    const std::uint32_t words[4] = {a_, b_, c_, d_};
+    for (int w = 0; w < 4; ++w)
+        for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(w * 4 + i)] = static_cast<std::uint8_t>(words[w] >> (8 * i));
+    return out;
+}
+
+std::string Md5::FinalHex() {
+    static const char kHex[] = "0123456789abcdef";
+    std::string s;
+    for (std::uint8_t b : Final()) {
+        s += kHex[b >> 4];
+        s += kHex[b & 15];
+    }
+    return s;
+}
+
+std::string Md5Hex(std::string_view data) {
+    Md5 m;
+    m.Update(data);
+    return m.FinalHex();
+}
+
+std::string Md5OfFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw IoError(file.string() + ": " + ErrnoText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoError(file.string() + ": not a regular file");
+    }
+    Md5 m;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            throw IoError(file.string() + ": " + ErrnoText(err));
+        }
+        if (n == 0) break;
+        m.Update(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return m.FinalHex();
+}
+
+}  // namespace velview
