@@ -34,7 +34,7 @@ TEST(CliCheck, ReportsTheDeliberateFaultsOfTheSample) {
     EXPECT_TRUE(Has(j, "\"field\":\"PctYMD\",\"item\":\"撮影年月日\",\"kind\":\"required\""));
     EXPECT_TRUE(Has(j, "\"kind\":\"file\",\"mark\":\"◎\",\"detail\":\"file not found\""));
     EXPECT_TRUE(Has(j, "\"detail\":\"file name leads outside the delivery\""));
-    EXPECT_TRUE(Has(j, "\"summary\":{\"photos\":12,\"photos_with_faults\":7,\"required\":2,\"length\":1,"
+    EXPECT_TRUE(Has(j, "\"summary\":{\"photos\":12,\"photos_with_faults\":7,\"problems\":0,\"required\":2,\"length\":1,"
                        "\"class\":2,\"prefix\":0,\"rule\":0,\"file\":2}"))
         << j;
 }
@@ -153,6 +153,65 @@ TEST(CliCheck, FoldersThatDoNotLoad) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(Has(r.err, c.message)) << r.err;
     }
+}
+
+// A delivery whose data could not be read completely never passes: the problems come first,
+// and the exit status tells whether anything was read.
+TEST(CliCheck, LoadProblemsComeFirstAndDecideTheExit) {
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
+    ScratchDir dir;
+    const fs::path clean = kSamples / "r5-clean";
+    auto broken = [&](const char* name, auto edit) {
+        const fs::path copy = dir / name;
+        fs::copy(clean, copy, fs::copy_options::recursive);
+        const fs::path xml = copy / "PHOTO" / "PHOTO.XML";
+        std::string s = text::DecodeCp932(test::ReadBytes(xml)).utf8;
+        edit(s);
+        test::WriteBytes(xml, text::EncodeCp932(s).bytes);
+        return copy.string();
+    };
+    const std::string closeTag = broken("closetag", [](std::string& s) {
+        const std::size_t second = s.find("<写真情報>", s.find("<写真情報>") + 1);
+        const std::size_t close = s.find("</写真タイトル>", second);
+        s.replace(close, std::string("</写真タイトル>").size(), "</写真タイトルX>");
+    });
+    const std::string root = broken("root", [](std::string& s) {
+        for (std::size_t at; (at = s.find("photodata")) != std::string::npos;) s.replace(at, 9, "photolist");
+    });
+    const fs::path csv = dir / "csv";
+    fs::copy(kSamples / "csv-info", csv, fs::copy_options::recursive);
+    fs::remove(csv / "写真情報.csv");
+    fs::create_directory(csv / "写真情報.csv");  // there, but no file that can be read
+    struct Case {
+        std::string dir;
+        int exit;
+        const char* kind;
+    } cases[] = {
+        {closeTag, 1, "structure"},
+        {root, 2, "no-root"},
+        {(kSamples / "broken" / "empty").string(), 2, "empty"},
+        {(kSamples / "broken" / "truncated").string(), 1, "truncated"},
+        {csv.string(), 2, "unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        auto r = RunCliIn(dir, {"check", c.dir, "--standard", "C0000R503"});
+        EXPECT_EQ(r.exitCode, c.exit) << r.out << r.err;
+        const std::size_t problems = r.out.find("読み込みの問題 1 件:");
+        EXPECT_NE(problems, std::string::npos) << r.out;
+        EXPECT_LT(problems, r.out.find("\n写真 ")) << "problems are listed before the photos";
+        auto j = RunCliIn(dir, {"check", c.dir, "--standard", "C0000R503", "--json"});
+        EXPECT_EQ(j.exitCode, c.exit);
+        EXPECT_TRUE(Has(j.out, std::string("\"kind\":\"") + c.kind + "\"")) << j.out;
+        EXPECT_TRUE(Has(j.out, "\"problems\":1")) << j.out;
+        auto info = RunCliIn(dir, {"info", c.dir, "--json"});
+        EXPECT_EQ(info.exitCode, c.exit);
+        EXPECT_TRUE(Has(info.out, std::string("\"problems\":[{\"file\":")));
+    }
+    // Photo 2 of 5 closes its title wrongly: photos 1 and 2 are kept and the line is named.
+    auto r = RunCliIn(dir, {"check", closeTag, "--standard", "C0000R503", "--json"});
+    EXPECT_TRUE(Has(r.out, "\"problems\":[{\"file\":\"PHOTO.XML\",\"line\":46,\"kind\":\"structure\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "\"photos_read\":2}]"));
 }
 
 TEST(CliInfo, JsonShapeWithRelativePaths) {

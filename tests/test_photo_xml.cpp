@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "common/text_encoding.h"
 #include "data/ei_control.h"
@@ -68,9 +69,12 @@ TEST(TagReader, EncodingDetection) {
         {"no declaration", "<photodata>", XmlEncoding::ShiftJis},
     };
     for (const auto& c : cases) EXPECT_EQ(DetectXmlEncoding(c.bytes), c.want) << c.what;
-    auto bad = DecodeXmlBytes("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<a>\x80</a>");
-    ASSERT_EQ(bad.problems.size(), 1u);
-    EXPECT_EQ(bad.problems[0], "line 2: byte 0x80 is not valid Shift_JIS");
+    auto bad = DecodeXmlBytes("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<a>\x80</a>\r\r\n<b>\x80</b>");
+    ASSERT_EQ(bad.problems.size(), 2u);
+    EXPECT_EQ(bad.problems[0].kind, LoadProblemKind::Encoding);
+    EXPECT_EQ(bad.problems[0].line, 2);
+    EXPECT_EQ(bad.problems[1].line, 4);  // a lone CR ends a line as well
+    EXPECT_NE(bad.problems[0].message.find("0x80"), std::string::npos);
 }
 
 // Reads a PHOTO.XML text (UTF-8) through a folder of its own.
@@ -141,7 +145,51 @@ TEST_F(XmlDoc, UnreadablePhotoXmlIsAFailedLoad) {
     control_.Examine(dir_.path().string());
     EXPECT_EQ(control_.Load(dir_.path().string(), 1), 2);
     ASSERT_FALSE(control_.Format()->Problems.empty());
-    EXPECT_NE(control_.Format()->Problems[0].find("not a regular file"), std::string::npos);
+    EXPECT_EQ(control_.Format()->Problems[0].kind, LoadProblemKind::Unreadable);
+    EXPECT_NE(control_.Format()->Problems[0].message.find("not a regular file"), std::string::npos);
+}
+
+// Every way a document can break names its place and keeps what came before it.
+TEST(PhotoXmlProblems, ReadingThatStopsEarlyIsReported) {
+    auto photo = [](int n, const std::string& closeTitle = "写真タイトル") {
+        return "<写真情報>\n<写真タイトル>t" + std::to_string(n) + "</" + closeTitle + ">\n</写真情報>\n";
+    };
+    std::string five;
+    for (int n = 1; n <= 5; ++n) five += photo(n, n == 2 ? "写真タイトルX" : "写真タイトル");
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<photodata DTD_version=\"05\">\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        LoadProblemKind kind;
+        int line, photos;
+    } cases[] = {
+        {"closing tag in photo 2 of 5", head + five + "</photodata>\n", LoadProblemKind::Structure, 7, 2},
+        {"end of file inside the body", head + photo(1) + "<写真情報>\n<写真タイトル>cut", LoadProblemKind::Truncated, 7, 2},
+        {"another root element", head.substr(0, head.find("<photodata")) + "<photo>" + photo(1) + "</photo>",
+         LoadProblemKind::NoRoot, 0, 0},
+        {"empty file", "", LoadProblemKind::Empty, 0, 0},
+        {"blanks only", " \r\n\t\n", LoadProblemKind::Empty, 0, 0},
+        {"no photo at all", head + "<基礎情報></基礎情報>\n</photodata>\n", LoadProblemKind::NoPhotos, 0, 0},
+        {"bytes that are not UTF-8", head + photo(1) + "<写真情報><写真タイトル>\xFF</写真タイトル></写真情報></photodata>",
+         LoadProblemKind::Encoding, 6, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        WriteBytes(dir / "PHOTO.XML", c.text);
+        TEIControl control;
+        control.Examine(dir.path().string());
+        ASSERT_EQ(control.Load(dir.path().string(), 1), 0);
+        const auto& p = control.Format()->Problems;
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0].kind, c.kind) << p[0].message;
+        EXPECT_EQ(p[0].line, c.line);
+        EXPECT_EQ(p[0].file, "PHOTO.XML");
+        if (StopsReading(c.kind)) {
+            EXPECT_EQ(p[0].photosRead, c.photos);
+        }
+        EXPECT_NE(DescribeLoadProblem(p[0]).find("PHOTO.XML"), std::string::npos);
+    }
 }
 
 struct EditionCase {
@@ -167,7 +215,7 @@ TEST(PhotoXmlSamples, EveryEditionLoads) {
         EXPECT_EQ(x->DtdVersion, c.version);
         EXPECT_EQ(x->DtdVariant, c.variant);
         EXPECT_EQ(x->Photos.Count(), c.photos);
-        EXPECT_TRUE(x->Problems.empty()) << x->Problems.front();
+        EXPECT_TRUE(x->Problems.empty()) << x->Problems.front().message;
         EXPECT_EQ(x->Photos.Items(0).GetField(fld::SrlNum), "1");
         EXPECT_EQ(x->PhotoFile(x->Photos.Items(0)).status, FileStatus::Ok);
     }
@@ -194,12 +242,12 @@ TEST(PhotoXmlSamples, BrokenFilesLoadWhatCanBeRead) {
     struct Case {
         const char* folder;
         int photos;
-        const char* problem;
+        std::optional<LoadProblemKind> problem;
     } cases[] = {
-        {"broken/truncated", 3, "ends before </photodata>"},
-        {"broken/badbytes", 5, "is not valid Shift_JIS"},
-        {"broken/empty", 0, "no photodata element"},
-        {"broken/wrapped-tag", 5, nullptr},
+        {"broken/truncated", 3, LoadProblemKind::Truncated},
+        {"broken/badbytes", 5, LoadProblemKind::Encoding},
+        {"broken/empty", 0, LoadProblemKind::Empty},
+        {"broken/wrapped-tag", 5, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -211,7 +259,7 @@ TEST(PhotoXmlSamples, BrokenFilesLoadWhatCanBeRead) {
         const auto& p = control.Format()->Problems;
         if (c.problem) {
             ASSERT_FALSE(p.empty());
-            EXPECT_NE(p[0].find(c.problem), std::string::npos) << p[0];
+            EXPECT_EQ(p[0].kind, *c.problem) << p[0].message;
         } else {
             EXPECT_TRUE(p.empty());
         }

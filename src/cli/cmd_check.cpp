@@ -22,11 +22,26 @@ std::string Relative(const std::string& base, std::string_view path) {
     return path.substr(0, base.size()) == base ? std::string(path.substr(base.size())) : std::string(path);
 }
 
+// The load problems as the JSON array "problems" (the same in check and info).
+void WriteProblems(JsonWriter& w, const std::vector<LoadProblem>& problems) {
+    w.Key("problems").BeginArray();
+    for (const LoadProblem& p : problems)
+        w.BeginObject()
+            .Field("file", p.file)
+            .Field("line", p.line)
+            .Field("kind", LoadProblemKindKey(p.kind))
+            .Field("message", p.message)
+            .Field("photos_read", p.photosRead)
+            .EndObject();
+    w.EndArray();
+}
+
 }  // namespace
 
 int CheckCommand(const Args& args) {
     Options o;
     if (!ParseOptions(args, o, "usage: velview-cli check DIR [--standard ID|CODE] [--json]")) return 2;
+    o.reportsProblems = true;
     ProgramRuntime runtime;
     for (const auto& p : runtime.Problems()) Warn(p);
     TEIControl& control = DataControl();
@@ -43,6 +58,7 @@ int CheckCommand(const Args& args) {
             .Field("standard", std.id)
             .Field("standard_code", std.code)
             .Field("standard_name", std.name);
+        WriteProblems(w, format.Problems);
         w.Key("photos").BeginArray();
         for (const PhotoReport& p : report.photos) {
             if (p.faults.empty() && p.note.empty()) continue;
@@ -60,7 +76,8 @@ int CheckCommand(const Args& args) {
         }
         w.EndArray();
         w.Key("summary").BeginObject().Field("photos", static_cast<int>(report.photos.size()))
-            .Field("photos_with_faults", report.photosWithFaults);
+            .Field("photos_with_faults", report.photosWithFaults)
+            .Field("problems", static_cast<int>(format.Problems.size()));
         for (int k = 0; k < kFaultKindCount; ++k)
             w.Field(FaultKindName(static_cast<FaultKind>(k)), report.faultsByKind[static_cast<std::size_t>(k)]);
         w.EndObject().EndObject();
@@ -68,6 +85,10 @@ int CheckCommand(const Args& args) {
     } else {
         Print("適用基準: " + std.name + " (" + std.id + ", " + std.code + ")\n");
         Print(std::string("データ: ") + KindName(control.Kind()) + ", " + std::to_string(report.photos.size()) + " 枚\n");
+        if (!format.Problems.empty()) {
+            Print("\n読み込みの問題 " + std::to_string(format.Problems.size()) + " 件:\n");
+            for (const LoadProblem& p : format.Problems) Print("  " + DescribeLoadProblem(p) + "\n");
+        }
         for (const PhotoReport& p : report.photos) {
             if (p.faults.empty() && p.note.empty()) continue;
             Print("\n写真 " + std::to_string(p.number + 1) + " " + (p.file.empty() ? "(ファイル名なし)" : p.file) + "\n");
@@ -83,17 +104,22 @@ int CheckCommand(const Args& args) {
         }
         char summary[256];
         std::snprintf(summary, sizeof summary,
-                      "\n%zu photos, %d with faults; required %d, length %d, class %d, prefix %d, rule %d, file %d\n",
+                      "\n%zu photos, %d with faults; required %d, length %d, class %d, prefix %d, rule %d, file %d; "
+                      "load problems %zu\n",
                       report.photos.size(), report.photosWithFaults, report.faultsByKind[0], report.faultsByKind[1],
-                      report.faultsByKind[2], report.faultsByKind[3], report.faultsByKind[4], report.faultsByKind[5]);
+                      report.faultsByKind[2], report.faultsByKind[3], report.faultsByKind[4], report.faultsByKind[5],
+                      format.Problems.size());
         Print(summary);
     }
+    // A delivery that could not be read completely never passes: 2 when nothing was read.
+    if (!format.Problems.empty()) return format.Photos.Count() > 0 ? 1 : 2;
     return report.photosWithFaults > 0 ? 1 : 0;
 }
 
 int InfoCommand(const Args& args) {
     Options o;
     if (!ParseOptions(args, o, "usage: velview-cli info DIR [--json]")) return 2;
+    o.reportsProblems = true;
     ProgramRuntime runtime;
     for (const auto& p : runtime.Problems()) Warn(p);
     TEIControl& control = DataControl();
@@ -113,6 +139,7 @@ int InfoCommand(const Args& args) {
         .Field("has_photo04_dtd", xml ? xml->HasPhoto04Dtd : false)
         .Field("photo_folder", Relative(base, format.PhotoFolder))
         .Field("drawing_folder", Relative(base, format.DrawingFolder));
+    WriteProblems(w, format.Problems);
     w.Key("basic").BeginObject();
     static const char* kBasic[10] = {"dtd_version", "photo_folder", "drawing_folder", "medium_reserve", "software_name",
                                      "version", "maker_name", "maker_contact", "software_maker_tags", "guideline"};
@@ -154,6 +181,7 @@ int InfoCommand(const Args& args) {
         Print(std::string("data kind: ") + KindName(control.Kind()) + "\n");
         if (xml) Print("document type: version " + std::to_string(xml->DtdVersion) + ", variant " + std::to_string(xml->DtdVariant) + "\n");
         Print("photos: " + std::to_string(format.Photos.Count()) + "\n");
+        for (const LoadProblem& p : format.Problems) Print("problem: " + DescribeLoadProblem(p) + "\n");
         for (int i = 1; i <= 15; ++i)
             if (!format.KojiInfo.Get(i).empty()) Print(std::string(TKojiInformation::Caption(i)) + ": " + format.KojiInfo.Get(i) + "\n");
         for (int n = 0; n < format.Photos.Count(); ++n) {
@@ -171,6 +199,7 @@ int InfoCommand(const Args& args) {
             }
         }
     }
+    if (!format.Problems.empty()) return format.Photos.Count() > 0 ? 1 : 2;
     return 0;
 }
 

@@ -79,8 +79,9 @@ int LoadFolder(const Options& o, ProgramRuntime* runtime, TEIControl& control) {
         return 2;
     }
     const int result = control.Load(folder, control.MediumNumber());
-    for (const auto& p : control.Format() ? control.Format()->Problems : std::vector<std::string>{}) Warn(p);
-    if (result != 0) {
+    if (!o.reportsProblems && control.Format())
+        for (const LoadProblem& p : control.Format()->Problems) Warn(DescribeLoadProblem(p));
+    if (result != 0 && !(o.reportsProblems && control.Format())) {
         Error(o.dir + ": the delivery could not be loaded");
         return 2;
     }

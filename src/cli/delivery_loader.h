@@ -13,6 +13,9 @@ struct Options {
     std::string dir;
     std::string standard;
     bool json = false;
+    // The command reports the load problems itself (check, info): they are not printed as
+    // warnings, and a load that read nothing still leaves its format object for the report.
+    bool reportsProblems = false;
 };
 
 // DIR, --standard ID|CODE and --json; false (after printing the usage) when they do not parse.

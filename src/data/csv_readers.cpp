@@ -28,8 +28,8 @@ std::vector<std::string_view> ByteLines(std::string_view b) {
 // Reads the fields of one line, decoding each text from CP932 and noting bad bytes.
 class LineFields {
 public:
-    LineFields(std::string_view line, int lineNo, const std::string& file, std::vector<std::string>& problems)
-        : scanner_(line), lineNo_(lineNo), file_(file), problems_(problems) {}
+    LineFields(std::string_view line, int lineNo, const std::string& file, TDBExpInp& format)
+        : scanner_(line), lineNo_(lineNo), file_(file), format_(format) {}
 
     int Number() { return scanner_.NextNumber(); }
     std::string Text() { return Decode(scanner_.NextQuoted()); }
@@ -40,7 +40,8 @@ private:
     std::string Decode(const std::string& cp932) {
         auto d = text::DecodeCp932(cp932);
         if (!d.ok() && !reported_) {
-            problems_.push_back(file_ + ": line " + std::to_string(lineNo_) + ": bytes that are not valid Shift_JIS");
+            format_.AddProblem(LoadProblemKind::Encoding, file_, lineNo_,
+                               "Shift_JIS として正しくないバイトがあります（U+FFFD に置き換えました）");
             reported_ = true;
         }
         return std::move(d.utf8);
@@ -48,29 +49,58 @@ private:
     TKstring scanner_;
     int lineNo_;
     const std::string& file_;
-    std::vector<std::string>& problems_;
+    TDBExpInp& format_;
     bool reported_ = false;
 };
 
 std::string Prefixed(const std::string& folder, const std::string& v) { return v.empty() ? v : folder + v; }
 
+// The bytes of a CSV data file. A file that cannot be read is recorded and throws nothing:
+// false tells the caller to give up (the load fails).
+bool ReadDataFile(TDBExpInp& format, const fs::path& file, std::string& bytes) {
+    try {
+        bytes = ReadRegularFile(file);
+    } catch (const IoError& e) {
+        format.AddProblem(LoadProblemKind::Unreadable, file.filename().string(), 0,
+                          std::string("読み込めません（") + e.what() + "）");
+        return false;
+    }
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos)
+        format.AddProblem(LoadProblemKind::Empty, file.filename().string(), 0, "ファイルが空です");
+    return true;
+}
+
+// A file that was read but gave no record at all.
+void NoteNoPhotos(TDBExpInp& format, const std::string& file) {
+    if (format.Photos.Count() == 0 && format.Problems.empty())
+        format.AddProblem(LoadProblemKind::NoPhotos, file, 0, "写真のデータ行がひとつもありません");
+}
+
 }  // namespace
 
 int TDBExpInpVel::Read() {
+    std::string name = "撮記堂.csv";
     try {
         SetupPaths();
         fs::path file = FindEntryNoCase(BaseFolder, "撮記堂.CSV");
         if (file.empty()) file = FindEntryNoCase(BaseFolder, "ぽかぽか記録.CSV");
-        if (file.empty()) return 0;
-        const std::string name = file.filename().string();
-        const std::string bytes = ReadRegularFile(file);
+        if (file.empty()) {
+            AddProblem(LoadProblemKind::Missing, name, 0, "ファイルがありません");
+            return 0;
+        }
+        name = file.filename().string();
+        std::string bytes;
+        if (!ReadDataFile(*this, file, bytes)) return 2;
         const auto lines = ByteLines(bytes);
-        if (lines.size() < 2) return 0;
+        if (lines.size() < 2) {
+            NoteNoPhotos(*this, name);
+            return 0;
+        }
         for (std::size_t j = 1; j < lines.size(); ++j) {
             TEIPctInfo& r = Photos.Items(static_cast<int>(j) - 1);
             const std::string_view line = TrimControl(lines[j]);
             if (line.empty()) continue;
-            LineFields c(line, static_cast<int>(j) + 1, name, Problems);
+            LineFields c(line, static_cast<int>(j) + 1, name, *this);
             c.Number();  // serial number: not stored
             r.SetField(fld::PctFNm, Prefixed(PhotoFolder, c.Text()));
             for (int f : {fld::PctFlg, fld::PctFIR, fld::PctLBn, fld::PctKbn, fld::KshNam, fld::SbtNam, fld::SaiNam,
@@ -103,27 +133,33 @@ int TDBExpInpVel::Read() {
             else
                 r.SetField(fld::FrqPct, "1");
         }
+        NoteNoPhotos(*this, name);
         return 0;
     } catch (const std::exception& e) {
-        Problems.emplace_back(e.what());
+        AddProblem(LoadProblemKind::Parse, name, 0, std::string("読み込みを中止しました（") + e.what() + "）");
         return 2;
     }
 }
 
 int TDBExpInpCSV::Read() {
+    std::string name = "写真情報.csv";
     try {
         SetupPaths();
         const fs::path file = FindEntryNoCase(BaseFolder, "写真情報.CSV");
-        if (file.empty()) throw IoError(BaseFolder + "写真情報.csv: no such file");
-        const std::string name = file.filename().string();
-        const std::string bytes = ReadRegularFile(file);
+        if (file.empty()) {
+            AddProblem(LoadProblemKind::Missing, name, 0, "ファイルがありません");
+            return 2;
+        }
+        name = file.filename().string();
+        std::string bytes;
+        if (!ReadDataFile(*this, file, bytes)) return 2;
         const auto lines = ByteLines(bytes);
         const std::size_t h = control_.BackupVersion() > 120 ? 1 : 0;
         for (std::size_t j = h; j < lines.size(); ++j) {
             TEIPctInfo& r = Photos.Items(static_cast<int>(j - h));
             const std::string_view line = TrimControl(lines[j]);
             if (line.empty()) continue;
-            LineFields c(line, static_cast<int>(j) + 1, name, Problems);
+            LineFields c(line, static_cast<int>(j) + 1, name, *this);
             c.Number();  // registration number: not stored
             r.SetField(fld::PctFNm, PhotoFolder + c.Text());
             r.SetField(fld::FlmNum, c.Text());
@@ -144,9 +180,10 @@ int TDBExpInpCSV::Read() {
             }
             r.SetField(fld::SkoKan, values);
         }
+        NoteNoPhotos(*this, name);
         return 0;
     } catch (const std::exception& e) {
-        Problems.emplace_back(e.what());
+        AddProblem(LoadProblemKind::Parse, name, 0, std::string("読み込みを中止しました（") + e.what() + "）");
         return 2;
     }
 }

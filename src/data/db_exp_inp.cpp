@@ -46,6 +46,10 @@ void TDBExpInp::SetBaseFolder(const std::string& folder) {
     DrawingFolder = SubFolder(BaseFolder, "DRA");
 }
 
+void TDBExpInp::AddProblem(LoadProblemKind kind, std::string file, int line, std::string message) {
+    Problems.push_back({kind, std::move(file), line, std::move(message), Photos.Count()});
+}
+
 ResolvedFile TDBExpInp::PhotoFile(const TCustomPctInfo& record) const {
     return ResolveIn(PhotoFolder, readPhotoFolder_, record.FieldView(fld::PctFNm));
 }

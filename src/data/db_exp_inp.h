@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/delivery_files.h"
+#include "data/load_problem.h"
 #include "data/pct_info.h"
 
 namespace velview {
@@ -33,7 +34,9 @@ public:
     TBaseInformation BaseInfo;
     TKojiInformation KojiInfo;
     // What went wrong while reading, each naming the file and, where known, the line.
-    std::vector<std::string> Problems;
+    std::vector<LoadProblem> Problems;
+    // Records a problem with the number of photos read so far.
+    void AddProblem(LoadProblemKind kind, std::string file, int line, std::string message);
 
     // The photo file of a record (field 10), resolved inside the photo folder.
     ResolvedFile PhotoFile(const TCustomPctInfo& record) const;

@@ -52,26 +52,44 @@ void TDBExpInpXML::SetBaseFolder(const std::string& folder) {
 }
 
 int TDBExpInpXML::Read() {
+    std::string file = "PHOTO.XML";
     try {
         SetupPaths();
         const fs::path dtd04 = FindEntryNoCase(BaseFolder, "PHOTO04.DTD");
         HasPhoto04Dtd = !dtd04.empty() && IsRegularFile(dtd04);
         Photos.Clear();
         const fs::path xml = FindEntryNoCase(BaseFolder, "PHOTO.XML");
-        if (xml.empty()) return 0;  // no document: an empty delivery
+        if (xml.empty()) {
+            AddProblem(LoadProblemKind::Missing, file, 0, "ファイルがありません");
+            return 0;
+        }
+        file = xml.filename().string();
         // A PHOTO.XML that is there but cannot be read is a failed load, not an empty one.
         DecodedXml doc;
         {
             // The file's bytes go before the records are made, which then reuse their memory.
-            const std::string bytes = ReadRegularFile(xml, std::uint64_t(1) << 31);
+            std::string bytes;
+            try {
+                bytes = ReadRegularFile(xml, std::uint64_t(1) << 31);
+            } catch (const IoError& e) {
+                AddProblem(LoadProblemKind::Unreadable, file, 0, std::string("読み込めません（") + e.what() + "）");
+                return 2;
+            }
+            if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+                AddProblem(LoadProblemKind::Empty, file, 0, "ファイルが空です");
+                return 0;
+            }
             doc = DecodeXmlBytes(bytes);
         }
         Encoding = doc.encoding;
-        for (auto& p : doc.problems) Problems.push_back(xml.filename().string() + ": " + p);
-        ParseDocument(std::move(doc.text), xml.filename().string());
+        for (auto& p : doc.problems) {
+            p.file = file;
+            Problems.push_back(std::move(p));
+        }
+        ParseDocument(std::move(doc.text), file);
         return 0;
     } catch (const std::exception& e) {
-        Problems.emplace_back(e.what());
+        AddProblem(LoadProblemKind::Parse, file, 0, std::string("読み込みを中止しました（") + e.what() + "）");
         return 2;
     }
 }
@@ -79,40 +97,56 @@ int TDBExpInpXML::Read() {
 bool TDBExpInpXML::ParseDocument(std::string text, const std::string& file) {
     Photos.Clear();
     TTagReader r;
-    r.Open(std::move(text));
-    r.Next();
-    DtdVersion = 0;
-    DtdVariant = 0;
     bool rootSeen = false;
-    while (!r.Tag().empty() && !r.StructureError()) {
-        if (const DocumentType* d = MatchDocumentType(r.Tag())) {
-            DtdVersion = d->version;
-            DtdVariant = d->variant;
-        }
-        if (text::EqualsAsciiNoCase(r.Name(), "photodata")) {
-            rootSeen = true;
-            ParseRoot(r);
-            if (BaseInfo.guideline.find(kExpresswayGuideline) != std::string::npos) {
-                if (DtdVersion == 2 && DtdVariant == 0) DtdVariant = 5;
-                if (DtdVersion == 3 || DtdVersion == 4) {
-                    DtdVersion = 2;
-                    DtdVariant = 5;
-                }
-            }
-            if (r.Tag().empty() || r.StructureError()) break;
-        }
+    try {
+        r.Open(std::move(text));
         r.Next();
+        DtdVersion = 0;
+        DtdVariant = 0;
+        while (!r.Tag().empty() && !r.StructureError()) {
+            if (const DocumentType* d = MatchDocumentType(r.Tag())) {
+                DtdVersion = d->version;
+                DtdVariant = d->variant;
+            }
+            if (text::EqualsAsciiNoCase(r.Name(), "photodata")) {
+                rootSeen = true;
+                ParseRoot(r, file);
+                if (BaseInfo.guideline.find(kExpresswayGuideline) != std::string::npos) {
+                    if (DtdVersion == 2 && DtdVariant == 0) DtdVariant = 5;
+                    if (DtdVersion == 3 || DtdVersion == 4) {
+                        DtdVersion = 2;
+                        DtdVariant = 5;
+                    }
+                }
+                break;
+            }
+            r.Next();
+        }
+    } catch (const std::exception& e) {
+        // Whatever broke the parse, what was read before stays, and the place is named.
+        AddProblem(LoadProblemKind::Parse, file, r.Line(), std::string("読み込みを中止しました（") + e.what() + "）");
+        return false;
     }
-    const bool ok = !r.StructureError() && rootSeen;
-    if (r.StructureError())
-        Problems.push_back(file + ": line " + std::to_string(r.Line()) + ": closing tag <" + r.Tag() +
-                           "> does not match the open element; reading stopped there");
-    else if (!rootSeen)
-        Problems.push_back(file + ": no photodata element");
-    return ok;
+    if (r.StructureError()) {
+        ReportStructureBreak(r, file);
+        return false;
+    }
+    if (!rootSeen) {
+        AddProblem(LoadProblemKind::NoRoot, file, 0, "ルート要素 photodata がありません");
+        return false;
+    }
+    if (Photos.Count() == 0) AddProblem(LoadProblemKind::NoPhotos, file, 0, "写真情報がひとつもありません");
+    return true;
 }
 
-void TDBExpInpXML::ParseRoot(TTagReader& r) {
+void TDBExpInpXML::ReportStructureBreak(const TTagReader& r, const std::string& file) {
+    const std::string open(r.OpenElement());
+    std::string message = "閉じタグ <" + r.Tag() + "> が";
+    message += open.empty() ? std::string("どの開いた要素とも合いません") : "開いている要素 <" + open + "> と合いません";
+    AddProblem(LoadProblemKind::Structure, file, r.Line(), std::move(message));
+}
+
+void TDBExpInpXML::ParseRoot(TTagReader& r, const std::string& file) {
     int n = 0;
     r.Next();
     while (!r.AtEnd("/photodata")) {
@@ -134,7 +168,11 @@ void TDBExpInpXML::ParseRoot(TTagReader& r) {
         if (r.AtEnd("/photodata") && r.Name() != "/photodata") break;
         r.Next();
     }
-    if (r.Tag().empty()) Problems.push_back("PHOTO.XML: the document ends before </photodata>");
+    if (r.Tag().empty() && !r.StructureError()) {
+        const std::string open(r.OpenElement());
+        AddProblem(LoadProblemKind::Truncated, file, r.ReachedLine(),
+                   "</photodata> の前でファイルが終わっています" + (open.empty() ? std::string() : "（要素 <" + open + "> の途中）"));
+    }
 }
 
 void TDBExpInpXML::ParseInfoSection(TTagReader& r, std::string_view endTag, bool construction) {

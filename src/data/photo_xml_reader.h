@@ -19,7 +19,8 @@ public:
     void SetupPaths() override;
     // Points the photo and drawing folders at another base folder (another medium).
     void SetBaseFolder(const std::string& folder) override;
-    // Parses a document text (UTF-8). False when it broke off; what was read stays.
+    // Parses a document text (UTF-8). False when it broke off; what was read stays and the
+    // place is recorded in Problems.
     bool ParseDocument(std::string utf8Text, const std::string& fileForMessages);
 
     int DtdVersion = 0;
@@ -30,7 +31,8 @@ public:
 
 private:
     void ApplyOrg700Rule();
-    void ParseRoot(TTagReader& r);
+    void ParseRoot(TTagReader& r, const std::string& file);
+    void ReportStructureBreak(const TTagReader& r, const std::string& file);
     void ParseInfoSection(TTagReader& r, std::string_view endTag, bool construction);
     void ParseMakerTags(TTagReader& r);
     void ParsePhoto(TTagReader& r, TEIPctInfo& rec);

@@ -21,27 +21,31 @@ XmlEncoding DetectXmlEncoding(std::string_view b) {
 }
 
 namespace {
-int LineOfOffset(std::string_view b, std::size_t offset) {
-    int line = 1;
-    for (std::size_t i = 0; i < offset && i < b.size(); ++i)
-        if (b[i] == '\n' || (b[i] == '\r' && (i + 1 >= b.size() || b[i + 1] != '\n'))) ++line;
-    return line;
+// The line breaks in b[from, to): LF, CR LF and a lone CR each end one line.
+int LineBreaksBetween(std::string_view b, std::size_t from, std::size_t to) {
+    int n = 0;
+    for (std::size_t i = from; i < to && i < b.size(); ++i)
+        if (b[i] == '\n' || (b[i] == '\r' && (i + 1 >= b.size() || b[i + 1] != '\n'))) ++n;
+    return n;
 }
 
 void ReportBadBytes(std::string_view bytes, const std::vector<std::size_t>& offsets, const char* what,
-                    std::vector<std::string>& problems) {
+                    std::vector<LoadProblem>& problems) {
     // One message per line is enough to find the place; a flood of them helps nobody.
     int lastLine = 0;
+    std::size_t counted = 0;
+    int line = 1;
     for (std::size_t off : offsets) {
-        const int line = LineOfOffset(bytes, off);
+        line += LineBreaksBetween(bytes, counted, off);
+        counted = off;
         if (line == lastLine) continue;
         lastLine = line;
         char buf[128];
-        std::snprintf(buf, sizeof buf, "line %d: byte 0x%02X is not valid %s", line,
+        std::snprintf(buf, sizeof buf, "バイト 0x%02X は %s として正しくありません（U+FFFD に置き換えました）",
                       static_cast<unsigned char>(bytes[off]), what);
-        problems.emplace_back(buf);
+        problems.push_back({LoadProblemKind::Encoding, {}, line, buf, 0});
         if (problems.size() >= 50) {
-            problems.emplace_back("further invalid bytes not listed");
+            problems.push_back({LoadProblemKind::Encoding, {}, 0, "これより後の正しくないバイトは省略します", 0});
             break;
         }
     }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/load_problem.h"
+
 namespace velview {
 
 // How a delivery XML file is encoded, told from its byte-order mark and declaration.
@@ -20,7 +22,7 @@ XmlEncoding DetectXmlEncoding(std::string_view bytes);
 struct DecodedXml {
     std::string text;
     XmlEncoding encoding = XmlEncoding::ShiftJis;
-    std::vector<std::string> problems;  // "line N: ..." texts
+    std::vector<LoadProblem> problems;  // kind Encoding, with the line (no file name yet)
 };
 DecodedXml DecodeXmlBytes(std::string_view bytes);
 
@@ -51,6 +53,10 @@ public:
     bool StructureError() const { return structureError_; }
     // The 1-based line of the current tag, for messages.
     int Line() const { return tagLine_; }
+    // The line the reader has reached (the last line at the end of the text).
+    int ReachedLine() const { return line_; }
+    // The innermost open element's name; empty when none is open.
+    std::string_view OpenElement() const { return depth_ > 0 ? std::string_view(open_[depth_ - 1]) : std::string_view(); }
     bool AtEndOfText() const { return pos_ >= doc_.size() && tag_.empty(); }
 
 private:

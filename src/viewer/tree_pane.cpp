@@ -432,14 +432,11 @@ void TreePane::LoadFolder(const std::string& folder) {
         fileInfos_.clear();
         comparison_.reset();
         duplicatesComputed_ = false;
-        if (!loaded_) {
-            std::string text = folder + "\r";
-            if (const TDBExpInp* f = control_.Format()) {
-                int shown = 0;
-                for (const auto& problem : f->Problems)
-                    if (shown++ < 10) text += "\r" + problem;
-            }
-            Warning(this, text + "\r\rデータを読み込めませんでした。");
+        // One message for everything that went wrong; what was read stays shown.
+        const TDBExpInp* f = control_.Format();
+        if (!loaded_ || (f && !f->Problems.empty())) {
+            static const std::vector<LoadProblem> kNone;
+            Warning(this, LoadProblemsMessage(folder, f ? f->Problems : kNone, f && loaded_ ? f->Photos.Count() : 0, loaded_));
         }
     }
     dataFileDate_ = date;

@@ -336,6 +336,20 @@ TEST_F(MainWindowTest, InspectionStatesSurviveOnlyTheSameData) {
     EXPECT_EQ(asked, 3);
 }
 
+TEST_F(MainWindowTest, LoadProblemsAreToldOnceAndWhatWasReadStays) {
+    std::vector<std::pair<MessageKind, std::string>> told;
+    SetMessageHandler([&](MessageKind kind, const std::string& text) {
+        told.emplace_back(kind, text);
+        return true;
+    });
+    Open(kSamples / "broken" / "truncated");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, MessageKind::Warning);
+    EXPECT_NE(told[0].second.find("</photodata> の前でファイルが終わっています"), std::string::npos) << told[0].second;
+    EXPECT_NE(told[0].second.find("読み込めた写真 3 枚を表示します。"), std::string::npos);
+    EXPECT_EQ(Sequence().size(), 3u);
+}
+
 TEST_F(MainWindowTest, NoDataFolderShowsTheNoDataText) {
     QTemporaryDir empty;
     Open(empty.path().toStdString());
