@@ -192,6 +192,12 @@ TEST(PhotoXmlProblems, ReadingThatStopsEarlyIsReported) {
     }
 }
 
+TEST_F(XmlDoc, RepeatedSoftwareTagsKeepEveryValue) {
+    auto& x = Read("<基礎情報><ソフトメーカ用TAG>a=1</ソフトメーカ用TAG><ソフトメーカ用TAG>b=2</ソフトメーカ用TAG>"
+                   "<ソフトメーカ用TAG></ソフトメーカ用TAG></基礎情報><写真情報></写真情報>");
+    EXPECT_EQ(x.BaseInfo.tags, (Lines{"a=1", "b=2", ""}));
+}
+
 struct EditionCase {
     const char* folder;
     int version, variant, photos;

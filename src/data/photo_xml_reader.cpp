@@ -176,6 +176,7 @@ void TDBExpInpXML::ParseRoot(TTagReader& r, const std::string& file) {
 }
 
 void TDBExpInpXML::ParseInfoSection(TTagReader& r, std::string_view endTag, bool construction) {
+    constexpr int kMakerTagsField = 9;
     r.Next();
     while (!r.AtEnd(endTag)) {
         if (!r.IsClosing() && !r.IsEmptyElement()) {
@@ -183,12 +184,16 @@ void TDBExpInpXML::ParseInfoSection(TTagReader& r, std::string_view endTag, bool
             const int field = construction ? ConstructionInfoField(name) : BasicInfoField(name);
             if (field > 0) {
                 std::string v = r.ContentOf(name);
+                const bool closed = r.IsClosing() && r.Name().substr(1) == name;
                 if (construction)
                     KojiInfo.Set(field, std::move(v));
-                else
+                else if (field != kMakerTagsField)
                     BaseInfo.Set(field, std::move(v));
+                else if (closed)
+                    // The element may repeat; every occurrence is one line.
+                    BaseInfo.tags.push_back(std::move(v));
                 // An element that held other elements leaves the reader on the first of them.
-                if (!(r.IsClosing() && r.Name().substr(1) == name)) continue;
+                if (!closed) continue;
             }
         }
         r.Next();
