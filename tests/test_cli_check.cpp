@@ -136,6 +136,34 @@ TEST(CliCheck, CleanDeliveriesPassAndOtherMediaAreNotes) {
     EXPECT_TRUE(Has(ex.out, "\"field\":\"KshNam\",\"item\":\"工種\",\"kind\":\"rule\""));
 }
 
+// Without --standard the delivery's 適用要領基準 (in PHOTO.XML, else in INDEX_C.XML beside it)
+// chooses the edition; a batch run says so and stores nothing.
+TEST(CliCheck, GuidelineOfTheDeliveryChoosesTheStandard) {
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
+    ScratchDir dir;
+    const fs::path copy = dir / "r5";
+    fs::copy(kSamples / "r5-sjis", copy, fs::copy_options::recursive);
+    const fs::path xml = copy / "PHOTO" / "PHOTO.XML";
+    std::string s = text::DecodeCp932(test::ReadBytes(xml)).utf8;
+    const std::size_t a = s.find("<適用要領基準>"), b = s.find("</適用要領基準>");
+    ASSERT_NE(b, std::string::npos);
+    s.erase(a, b + std::string("</適用要領基準>").size() - a);
+    test::WriteBytes(xml, text::EncodeCp932(s).bytes);
+    for (const fs::path& d : {kSamples / "r5-clean", copy}) {
+        SCOPED_TRACE(d.string());
+        for (int run = 0; run < 2; ++run) {
+            auto r = RunCliIn(dir, {"check", d.string(), "--json"});
+            EXPECT_TRUE(Has(r.err, "適用要領基準 '土木202303-01' に合わせて、使用する適用基準（案）を '国土交通省[令和5年3月版]' に設定します。"))
+                << r.err;
+            EXPECT_TRUE(Has(r.out, "\"standard_code\":\"C0000R503\""));
+        }
+    }
+    // An explicit choice is never overridden.
+    auto r = RunCliIn(dir, {"check", (kSamples / "r5-clean").string(), "--standard", "000C0020", "--json"});
+    EXPECT_TRUE(Has(r.out, "\"standard_code\":\"C00002005\""));
+    EXPECT_FALSE(Has(r.err, "適用要領基準"));
+}
+
 TEST(CliCheck, FoldersThatDoNotLoad) {
     ScratchDir dir;
     fs::create_directories(dir / "emptyfolder");

@@ -16,6 +16,7 @@ TEST(CliStandards, ShowPrintsTheTypeFiveLayoutOfTheBuiltInStandard) {
     const std::string& j = r.out;
     EXPECT_NE(j.find("\"code\":\"C00002005\""), std::string::npos);
     EXPECT_NE(j.find("\"layout\":\"5\""), std::string::npos);
+    EXPECT_NE(j.find("\"guideline\":\"土木200805-01\""), std::string::npos);
     EXPECT_NE(j.find("{\"name\":\"写真フォルダ名\",\"level\":1,\"mark\":\"◎\",\"class\":8,"
                      "\"class_label\":\"半角英大文字\",\"max_length\":9}"),
               std::string::npos)

@@ -338,5 +338,58 @@ TEST(CurrentStandard, MatchingSwitchesOnlyWhenTheDataDoesNotFit) {
     EXPECT_EQ(reg.ReadString("LastNDK14ID_DTD04"), "000D0024");
 }
 
+// The delivery's 適用要領基準 picks the edition among the standards that fit its document type;
+// the standard in use wins when it carries the same text.
+TEST(CurrentStandard, GuidelineOfTheDeliveryPicksTheEdition) {
+    ScratchDir dir;
+    TEntInfo::Instance().ReplaceContent({"[C00002005]", " [BaseInfo]", " AplStd=土木200805-01", "[C0000R503]", " [BaseInfo]",
+                                         " AplStd=土木202303-01", "[C00001904]", " [BaseInfo]", " AplStd=土木200601-01"});
+    TEntTypeList list;
+    list.AddCopy(Standard("000C0020", "C00002005", 5, "0,-1,1"));
+    list.AddCopy(Standard("000C00R5", "C0000R503", 5, "0,-1,1"));
+    list.AddCopy(Standard("000C0018", "C00001904", 4, "0,-1,1"));
+    list.At(1).name = "令和5年";
+    TExtRegistry reg("frmViewer");
+    const DeliveryKind five{5, 8, false};
+    struct Case {
+        const char* what;
+        DeliveryKind data;
+        const char* guideline;
+        const char* wantId;  // nullptr: the standard stays
+    } cases[] = {
+        {"no guideline", five, "", nullptr},
+        {"a guideline no standard carries", five, "土木209912-01", nullptr},
+        {"carried only by a standard of another document type", five, "土木200601-01", nullptr},
+        {"data without document type", {0, 0, false}, "土木202303-01", nullptr},
+        {"the edition named", five, "土木202303-01", "000C00R5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentStandard() = list.At(0);
+        const auto msg = MatchStandardToGuideline(c.data, c.guideline, list, false);
+        EXPECT_EQ(msg.has_value(), c.wantId != nullptr);
+        EXPECT_EQ(CurrentStandard().id, c.wantId ? c.wantId : "000C0020");
+    }
+    EXPECT_EQ(reg.ReadString("CurETID"), "") << "a batch run stores nothing";
+
+    CurrentStandard() = list.At(0);
+    auto msg = MatchStandardToGuideline(five, "土木202303-01", list);
+    ASSERT_TRUE(msg);
+    EXPECT_EQ(*msg, "適用要領基準 '土木202303-01' に合わせて、使用する適用基準（案）を '令和5年' に設定します。");
+    EXPECT_EQ(reg.ReadString("CurETID"), "000C00R5");
+    EXPECT_FALSE(MatchStandardToGuideline(five, "土木202303-01", list)) << "the standard in use carries it";
+
+    // A user standard made from the built-in one carries the same text: the one last used for
+    // this kind of data decides, and nothing is guessed without it.
+    list.AddCopy(Standard("USER0001", "C0000R503", 5, "0,-1,1"));
+    CurrentStandard() = list.At(0);
+    EXPECT_FALSE(MatchStandardToGuideline(five, "土木202303-01", list, false));
+    reg.WriteString("DTDVer5ETID", "USER0001");
+    EXPECT_TRUE(MatchStandardToGuideline(five, "土木202303-01", list, false));
+    EXPECT_EQ(CurrentStandard().id, "USER0001");
+    TEntInfo::Instance().ReplaceContent({});
+    CurrentStandard() = TEntType();
+}
+
 }  // namespace
 }  // namespace velview

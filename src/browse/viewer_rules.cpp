@@ -69,28 +69,6 @@ std::string MainWindowTitle(bool photoXmlData, std::string_view constructionName
     return t;
 }
 
-fs::path ConstructionFilePath(const fs::path& dataFolder, std::string_view fileName) {
-    std::string base = dataFolder.string();
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    const fs::path parent = fs::path(base).parent_path();
-    if (fileName.empty()) return parent;
-    // The file as the medium names it, whatever its letter case.
-    fs::path found = FindEntryNoCase(parent, fileName);
-    return found.empty() ? parent / std::string(fileName) : found;
-}
-
-std::string ConstructionNameFromFile(const fs::path& file) {
-    if (file.empty() || !IsRegularFile(file)) return {};
-    try {
-        TTagReader r;
-        r.Open(DecodeXmlBytes(ReadRegularFile(file, std::uint64_t(64) << 20)).text);
-        for (r.Next(); !r.Tag().empty() && !r.StructureError(); r.Next())
-            if (r.Name() == "工事名称") return r.ContentOf("工事名称");
-    } catch (const IoError&) {
-    }
-    return {};
-}
-
 const char* const kNoDataStatus = "現在のフォルダには、データが保存されていません。 別のフォルダを選択して下さい。";
 
 std::string PhotoCountStatus(const TPctInfoList& photos, const std::vector<int>& sequence, int dtdType) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/construction_file.h"
+
 namespace velview {
 
 class TPctStateList;
@@ -36,11 +38,6 @@ std::string InspectionLossText(std::string_view lead, std::string_view question)
 extern const char* const kApplicationTitle;
 std::string MainWindowTitle(bool photoXmlData, std::string_view constructionName);
 
-// The construction-management file: the data folder's parent followed by the standard's file
-// name.
-std::filesystem::path ConstructionFilePath(const std::filesystem::path& dataFolder, std::string_view fileName);
-// The first "工事名称" element of that file; empty when it is missing or names none.
-std::string ConstructionNameFromFile(const std::filesystem::path& file);
 
 // Status bar texts.
 extern const char* const kNoDataStatus;

@@ -143,6 +143,7 @@ int Show(const TEntType& e, bool json) {
             .Field("layout", LayoutName(layout))
             .Field("group", e.groupIdx)
             .Field("edition", e.EditionNumber())
+            .Field("guideline", GuidelineOfStandard(e))
             .Field("work_type_check", e.chkKsh);
         for (const Group& g : groups) {
             w.Key(g.key).BeginArray();
@@ -178,6 +179,7 @@ int Show(const TEntType& e, bool json) {
                   e.chkKsh ? "on" : "off");
     Print(line);
     Print("base name: " + e.baseName + "\n");
+    if (const std::string g = GuidelineOfStandard(e); !g.empty()) Print("適用要領基準: " + g + "\n");
     for (const Group& g : groups) {
         const auto rows = GroupRows(e, g.g, *flags);
         Print(std::string("\n") + g.title + " (" + std::to_string(rows.size()) + " items)\n");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/photo_xml_reader.h"
+#include "data/standard_match.h"
 #include "ent/current_standard.h"
 
 namespace velview::cli {
@@ -85,9 +86,9 @@ int LoadFolder(const Options& o, ProgramRuntime* runtime, TEIControl& control) {
         Error(o.dir + ": the delivery could not be loaded");
         return 2;
     }
-    if (auto* xml = dynamic_cast<TDBExpInpXML*>(control.Format()); xml && o.standard.empty() && runtime) {
+    if (o.standard.empty() && runtime && control.Format()) {
         // A batch run uses the fitting standard but leaves the user's stored choice alone.
-        if (auto msg = MatchStandardToDelivery({xml->DtdVersion, xml->DtdVariant, xml->HasPhoto04Dtd}, list, false))
+        if (auto msg = MatchStandardToLoadedDelivery(*control.Format(), list, false))
             std::fprintf(stderr, "%s\n", msg->c_str());
     }
     return 0;

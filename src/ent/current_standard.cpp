@@ -5,6 +5,7 @@
 #include "common/ext_registry.h"
 #include "common/text_encoding.h"
 #include "common/tree_ini.h"
+#include "ent/ent_info.h"
 
 namespace velview {
 namespace {
@@ -22,6 +23,28 @@ std::vector<std::pair<std::string, std::string>> StoredGenerations() {
     for (int n = 16; n >= 2; --n) g.push_back({"ETLength" + std::to_string(n), "ETStrings" + std::to_string(n)});
     g.push_back({"ETLength", "ETStrings"});
     return g;
+}
+
+// Whether a standard can check data of this document type and variant.
+bool FitsData(const TEntType& e, const DeliveryKind& data) {
+    const int t = data.dtdType;
+    if (t == 1) return e.dtdVer == 1;
+    if (t == 2) return e.VariantClass() == data.variantClass;
+    if (t == 3 || t == 4) return e.dtdVer == 3 || e.dtdVer == 4;
+    return e.dtdVer == 5;
+}
+
+// The settings value that remembers the standard last used for this kind of data, and the
+// fallback id when it names none that fits.
+std::pair<const char*, const char*> RememberedValueOf(const DeliveryKind& data) {
+    const int t = data.dtdType, v = data.variantClass;
+    if (t == 1) return {"DTDVer1ETID", "00000000"};
+    if (t == 2 && v == 3) return {"LastNou15ID", "00000002"};
+    if (t == 2 && v == 5 && data.hasPhoto04Dtd) return {"LastNDK14ID_DTD04", "000D0024"};
+    if (t == 2 && v == 5) return {"LastNDK14ID", "000D0018"};
+    if (t == 2) return {"DTDVer2ETID", "00000001"};
+    if (t == 3 || t == 4) return {"DTDVer3ETID", "000C0018"};
+    return {"DTDVer5ETID", "000C0020"};
 }
 
 const TEntType* FindById(const TEntTypeList& list, const std::string& id) {
@@ -122,27 +145,42 @@ std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, con
     if (kept) return std::nullopt;
 
     TExtRegistry reg = ViewerSettings();
-    std::string value, fallback;
-    auto fits = [&](const TEntType& e) {
-        if (t == 1) return e.dtdVer == 1;
-        if (t == 2) return e.VariantClass() == v;
-        if (t == 3 || t == 4) return e.dtdVer == 3 || e.dtdVer == 4;
-        return e.dtdVer == 5;
-    };
-    if (t == 1) { value = "DTDVer1ETID"; fallback = "00000000"; }
-    else if (t == 2 && v == 3) { value = "LastNou15ID"; fallback = "00000002"; }
-    else if (t == 2 && v == 5 && data.hasPhoto04Dtd) { value = "LastNDK14ID_DTD04"; fallback = "000D0024"; }
-    else if (t == 2 && v == 5) { value = "LastNDK14ID"; fallback = "000D0018"; }
-    else if (t == 2) { value = "DTDVer2ETID"; fallback = "00000001"; }
-    else if (t == 3 || t == 4) { value = "DTDVer3ETID"; fallback = "000C0018"; }
-    else { value = "DTDVer5ETID"; fallback = "000C0020"; }
-
+    const auto [value, fallback] = RememberedValueOf(data);
+    auto fits = [&](const TEntType& e) { return FitsData(e, data); };
     const TEntType* chosen = FindById(list, reg.ReadString(value, fallback));
     if (chosen && !fits(*chosen)) chosen = FindById(list, fallback);
     if (!chosen) return std::nullopt;
     g_current = *chosen;
     if (remember) reg.WriteString("CurETID", g_current.id);
     return "使用する適用基準（案）を '" + g_current.name + "' に設定します。";
+}
+
+std::string GuidelineOfStandard(const TEntType& standard) {
+    TTreeIniItem* base = TEntInfo::Instance().BasicDefaults(standard.code);
+    return base ? base->Values().ReadString("AplStd") : std::string();
+}
+
+std::optional<std::string> MatchStandardToGuideline(const DeliveryKind& data, std::string_view guideline,
+                                                    const TEntTypeList& list, bool remember) {
+    if (data.dtdType <= 0 || guideline.empty()) return std::nullopt;
+    // The standard in use wins whenever it carries the guideline the delivery names.
+    if (GuidelineOfStandard(g_current) == guideline) return std::nullopt;
+    std::vector<const TEntType*> carriers;
+    for (int i = 0; i < list.Count(); ++i)
+        if (FitsData(list.At(i), data) && GuidelineOfStandard(list.At(i)) == guideline) carriers.push_back(&list.At(i));
+    const TEntType* chosen = carriers.size() == 1 ? carriers.front() : nullptr;
+    if (carriers.size() > 1) {
+        // Several carry it (a user standard made from a built-in one): the one last used for
+        // this kind of data decides; without one, nothing is guessed.
+        const std::string last = ViewerSettings().ReadString(RememberedValueOf(data).first, "");
+        for (const TEntType* e : carriers)
+            if (e->id == last) chosen = e;
+    }
+    if (!chosen) return std::nullopt;
+    g_current = *chosen;
+    if (remember) ViewerSettings().WriteString("CurETID", g_current.id);
+    return "適用要領基準 '" + std::string(guideline) + "' に合わせて、使用する適用基準（案）を '" + g_current.name +
+           "' に設定します。";
 }
 
 void RecordStandardChoice(const TEntType& chosen, const std::optional<DeliveryKind>& loaded) {

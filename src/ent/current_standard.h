@@ -45,6 +45,15 @@ struct DeliveryKind {
 // message to show after a switch.
 std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, const TEntTypeList& list,
                                                    bool remember = true);
+// The 適用要領基準 text a standard carries ("AplStd" of its code's basic information); empty
+// when it names none.
+std::string GuidelineOfStandard(const TEntType& standard);
+// After the document-type match: when the delivery names a guideline that the current
+// standard does not carry, and exactly one standard of the list that fits the data carries it
+// (or, among several, the one last used for this kind of data), that standard becomes current
+// and, with `remember`, is written to "CurETID". Returns the message to show after a switch.
+std::optional<std::string> MatchStandardToGuideline(const DeliveryKind& data, std::string_view guideline,
+                                                    const TEntTypeList& list, bool remember = true);
 // After the user chose a standard: "CurETID" and the value of the loaded kind of data.
 void RecordStandardChoice(const TEntType& chosen, const std::optional<DeliveryKind>& loadedPhotoXml);
 

@@ -30,6 +30,7 @@
 #include "data/field_index.h"
 #include "data/pct_info.h"
 #include "data/photo_xml_reader.h"
+#include "data/standard_match.h"
 #include "ent/current_standard.h"
 #include "viewer/icons.h"
 #include "viewer/qt_text.h"
@@ -440,12 +441,10 @@ void TreePane::LoadFolder(const std::string& folder) {
         }
     }
     dataFileDate_ = date;
-    if (loaded_ && control_.Kind() == DataKind::PhotoXml) {
-        if (auto* xml = dynamic_cast<TDBExpInpXML*>(control_.Format())) {
-            if (auto message = MatchStandardToDelivery({xml->DtdVersion, xml->DtdVariant, xml->HasPhoto04Dtd}, standards_(), true)) {
-                Information(this, *message);
-                reloaded = true;
-            }
+    if (loaded_ && control_.Format()) {
+        if (auto message = MatchStandardToLoadedDelivery(*control_.Format(), standards_(), true)) {
+            Information(this, *message);
+            reloaded = true;
         }
     }
     if (loaded_) {

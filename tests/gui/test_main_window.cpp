@@ -22,6 +22,7 @@
 #include "data/ei_control.h"
 #include "data/field_index.h"
 #include "data/pct_info.h"
+#include "ent/current_standard.h"
 #include "ent/program_runtime.h"
 #include "viewer/card_delegate.h"
 #include "viewer/main_window.h"
@@ -60,6 +61,10 @@ protected:
             ADD_FAILURE() << "unexpected message: " << text;
             return true;
         });
+        // The samples name the 令和5年3月 guideline; that standard is in use, as it would be
+        // after the first of them was opened.
+        const TEntTypeList list = runtime.StandardList();
+        CurrentStandard() = list.At(list.IndexOfId("000C00R5"));
     }
     void Open(const fs::path& folder) {
         TPctStateList::Instance().Clear();
@@ -328,9 +333,11 @@ TEST_F(MainWindowTest, InspectionStatesSurviveOnlyTheSameData) {
     EXPECT_EQ(window->Tree()->Folder(), other);
     EXPECT_FALSE(InspectionDataPresent(TPctStateList::Instance()));
     EXPECT_EQ(Sequence().size(), 4u);
-    // An edition-3 delivery under an edition-5 standard: the standard is switched, and said so.
+    // An edition-3 delivery under an edition-5 standard: the standard is switched to the
+    // edition its 適用要領基準 names, and said so.
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind("使用する適用基準（案）を '", 0), 0u) << told[0];
+    EXPECT_EQ(told[0], "適用要領基準 '土木200406-01' に合わせて、使用する適用基準（案）を '国土交通省[平成16年6月版]' に設定します。");
+    EXPECT_EQ(CurrentStandard().code, "C00001606");
     // Without states, nothing is asked at all.
     window->ChooseFolder((kSamples / "r5-clean" / "PHOTO").string() + "/");
     EXPECT_EQ(asked, 3);
