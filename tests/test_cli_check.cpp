@@ -164,6 +164,58 @@ TEST(CliCheck, GuidelineOfTheDeliveryChoosesTheStandard) {
     EXPECT_FALSE(Has(r.err, "適用要領基準"));
 }
 
+TEST(CliCheck, EachMediumOfADeliveryChecksAlone) {
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
+    ScratchDir dir;
+    const fs::path two = kSamples / "two-media";
+    // Medium 2 on its own: the photos of medium 1 are notes, never faults.
+    auto second = RunCliIn(dir, {"check", (two / "Disk2").string(), "--json"});
+    EXPECT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_TRUE(Has(second.out, "\"note\":\"the photo file is on medium 1\""));
+    EXPECT_FALSE(Has(second.out, "\"kind\":\"file\""));
+    // The folder of both media: every file is found on its medium.
+    auto both = RunCliIn(dir, {"check", two.string(), "--json"});
+    EXPECT_EQ(both.exitCode, 0) << both.out << both.err;
+    EXPECT_TRUE(Has(both.out, "\"photos\":[]")) << both.out;
+    // A file missing from a medium that is at hand is a fault again.
+    const fs::path copy = dir / "two";
+    fs::copy(two, copy, fs::copy_options::recursive);
+    fs::remove(copy / "Disk2" / "PIC" / "P0000005.JPG");
+    auto gone = RunCliIn(dir, {"check", copy.string(), "--json"});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_TRUE(Has(gone.out, "\"file\":\"P0000005.JPG\",\"note\":\"\",\"faults\":[{\"field\":\"PctFNm\"")) << gone.out;
+
+    // A takeover export needs the digest of every photo with inspection data: without the
+    // medium that holds one of them it fails and writes nothing.
+    const fs::path history = dir / "h.csv";
+    ASSERT_EQ(RunCliIn(dir, {"history", "export", (two / "Disk1").string(), "--out", history.string()}).exitCode, 0);
+    TCsvList csv;
+    csv.LoadFromFile(history);
+    std::vector<CsvRow> rows = csv.Rows();
+    ASSERT_EQ(rows.size(), 7u);
+    rows[1][1] = "検査済";
+    rows[6][1] = "指摘あり";  // photo 6 lies on medium 2
+    WriteCsvFile(history, rows);
+    const fs::path tod = dir / "t.tod";
+    auto failed = RunCliIn(dir, {"takeover", "export", (two / "Disk1").string(), "--from", history.string(), "--out", tod.string()});
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_TRUE(Has(failed.err, "P0000006.JPG")) << failed.err;
+    EXPECT_FALSE(fs::exists(tod));
+    for (const auto& args : {std::vector<std::string>{two.string()},
+                             std::vector<std::string>{(two / "Disk1").string(), "--medium", (two / "Disk2").string()}}) {
+        std::vector<std::string> cmd = {"takeover", "export"};
+        cmd.insert(cmd.end(), args.begin(), args.end());
+        cmd.insert(cmd.end(), {"--from", history.string(), "--out", tod.string()});
+        auto ok = RunCliIn(dir, cmd);
+        EXPECT_EQ(ok.exitCode, 0) << ok.err;
+        TCsvList taken;
+        taken.LoadFromFile(tod);
+        ASSERT_EQ(taken.Rows().size(), 3u);
+        EXPECT_EQ(taken.Rows()[2][11].size(), 32u) << "photo 6 has its digest";
+        fs::remove(tod);
+    }
+}
+
 TEST(CliCheck, FoldersThatDoNotLoad) {
     ScratchDir dir;
     fs::create_directories(dir / "emptyfolder");

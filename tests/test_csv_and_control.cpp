@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "common/ext_string_list.h"
 #include "common/md5.h"
 #include "common/text_encoding.h"
 #include "common/tree_ini.h"
 #include "data/csv_readers.h"
+#include "data/delivery_folder.h"
 #include "data/ei_control.h"
 #include "data/kstring.h"
 #include "data/photo_xml_reader.h"
@@ -222,6 +224,51 @@ TEST_F(Folder, TakeoverDigestsAskForEachFurtherMedium) {
     ASSERT_EQ(unreadable.size(), 1u);
     EXPECT_NE(unreadable[0].find("C.JPG"), std::string::npos);
     EXPECT_FALSE(control_.TakeoverRunning());
+}
+
+// A folder of media opens its first medium and knows the others: their photo files are found
+// (for the check, the viewer and the takeover digests) without asking.
+TEST_F(Folder, FolderOfMediaKnowsEveryMedium) {
+    const fs::path set = dir_ / "set";
+    for (const auto& [disk, name] : {std::pair{"Disk1", "A.JPG"}, {"disk2", "B.JPG"}}) {
+        const fs::path photo = set / disk / "PHOTO";
+        fs::create_directories(photo / "PIC");
+        WriteBytes(photo / "PIC" / name, name);
+        std::string xml = "<photodata>";
+        for (const auto& [n, m] : {std::pair{"A.JPG", "1"}, {"B.JPG", "2"}})
+            xml += std::string("<写真情報><写真ファイル名>") + n + "</写真ファイル名><メディア番号>" + m + "</メディア番号></写真情報>";
+        WriteBytes(photo / "PHOTO.XML", Sjis(xml + "</photodata>"));
+    }
+    fs::create_directories(set / "Disk3");  // no data: not a medium
+    const std::string d1 = (set / "Disk1" / "PHOTO").string() + "/", d2 = (set / "disk2" / "PHOTO").string() + "/";
+    const DeliveryFolderChoice all = ResolveDeliveryFolder(set.string());
+    EXPECT_EQ(all.dataFolder, d1);
+    ASSERT_EQ(all.media.size(), 2u);
+    EXPECT_EQ(all.media[1].number, 2);
+    EXPECT_EQ(all.media[1].folder, d2);
+    const DeliveryFolderChoice one = ResolveDeliveryFolder((set / "disk2").string());
+    EXPECT_EQ(one.dataFolder, d2);  // a medium's root stands for its PHOTO folder
+    EXPECT_TRUE(one.media.empty());
+    EXPECT_EQ(ResolveDeliveryFolder((set / "Disk3").string()).dataFolder, (set / "Disk3").string() + "/");
+
+    EXPECT_EQ(MediaNamedByFolder(d2), (std::set<int>{2}));
+    fs::create_directories(dir_ / "root" / "PHOTO");
+    WriteBytes(dir_ / "root" / "INDEX_C.XML", Sjis("<constdata><基礎情報><メディア番号>3</メディア番号></基礎情報></constdata>"));
+    EXPECT_EQ(MediaNamedByFolder((dir_ / "root" / "PHOTO").string() + "/"), (std::set<int>{3}));
+    EXPECT_TRUE(MediaNamedByFolder(Dir()).empty());
+
+    control_.SetKnownMedia(all.media);
+    ASSERT_EQ(control_.Load(all.dataFolder, 1), 0);
+    const TDBExpInp& f = *control_.Format();
+    EXPECT_EQ(f.PhotoFile(*f.Photos.At(1)).status, FileStatus::Ok);  // on medium 2
+    std::vector<std::string> digests, unreadable;
+    EXPECT_TRUE(control_.TakeoverDigests(digests, false, &unreadable));  // nothing asked: no callbacks
+    EXPECT_EQ(digests, (Lines{Md5Hex("A.JPG"), Md5Hex("B.JPG")}));
+    EXPECT_TRUE(unreadable.empty());
+
+    control_.SetKnownMedia({});
+    ASSERT_EQ(control_.Load(d1, 1), 0);
+    EXPECT_EQ(control_.Format()->PhotoFile(control_.Format()->Photos.Items(1)).status, FileStatus::Missing);
 }
 
 TEST(Md5, KnownDigests) {

@@ -1,5 +1,9 @@
 #include "checks/delivery_check.h"
 
+#include <charconv>
+#include <set>
+
+#include "data/delivery_folder.h"
 #include "data/pct_checks.h"
 #include "ent/ent_items.h"
 
@@ -16,7 +20,26 @@ std::string DeliveredName(const std::string& folder, std::string_view value) {
     return value.substr(0, folder.size()) == folder ? std::string(value.substr(folder.size())) : std::string(value);
 }
 
+// The record's メディア番号 as a number; 0 when it names none.
+int MediumNumberOf(const TCustomPctInfo& rec) {
+    const std::string_view v = rec.FieldView(fld::MdaNum);
+    int m = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), m);
+    return ec == std::errc() && end == v.data() + v.size() && m > 0 ? m : 0;
+}
+
 }  // namespace
+
+std::set<int> MediaHeld(const TDBExpInp& format, const std::vector<ResolvedFile>& files, int medium) {
+    std::set<int> held = MediaNamedByFolder(format.BaseFolder);
+    for (int n = 0; n < format.Photos.Count(); ++n) {
+        const ResolvedFile& f = files[static_cast<std::size_t>(n)];
+        if (f.status != FileStatus::Ok || f.path.native().rfind(format.PhotoFolder, 0) != 0) continue;
+        if (const int m = MediumNumberOf(*format.Photos.At(n)); m > 0) held.insert(m);
+    }
+    if (held.empty()) held.insert(medium);
+    return held;
+}
 
 DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
     DeliveryReport report;
@@ -24,6 +47,17 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
     const std::vector<std::string> names = PhotoItemNames(c->layout, c->flags->IsKokH22);
     auto itemName = [&](int item) { return item >= 0 && item < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(item)] : std::string(); };
     auto markOf = [&](int f) { return std::string(LevelMark(c->Level(f))); };
+
+    std::vector<ResolvedFile> files(static_cast<std::size_t>(format.Photos.Count()));
+    for (int n = 0; n < format.Photos.Count(); ++n)
+        if (const TEIPctInfo* rec = format.Photos.At(n); rec && !rec->FieldView(fld::PctFNm).empty())
+            files[static_cast<std::size_t>(n)] = format.PhotoFile(*rec);
+    const std::set<int> held = MediaHeld(format, files, medium);
+    auto known = [&](int m) {
+        for (const MediumFolder& k : format.Media)
+            if (k.number == m) return true;
+        return false;
+    };
 
     for (int n = 0; n < format.Photos.Count(); ++n) {
         const TEIPctInfo* rec = format.Photos.At(n);
@@ -47,12 +81,13 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
             const int r = RuleResult(*rec);
             if (r != 2) add(FaultKind::Rule, fld::KshNam + r + 1, "relation check result " + std::to_string(r));
         }
-        // The photo file: a missing file of another medium is no fault, only a note.
+        // The photo file. One missing from a medium this folder does not hold, whose folder is
+        // not known either, is no fault: it gets a note.
         if (!pr.file.empty()) {
-            const ResolvedFile f = format.PhotoFile(*rec);
-            const std::string_view mdaNum = rec->FieldView(fld::MdaNum);
-            if (f.status == FileStatus::Missing && !mdaNum.empty() && mdaNum != std::to_string(medium))
-                pr.note = "the photo file is on medium " + std::string(mdaNum);
+            const ResolvedFile& f = files[static_cast<std::size_t>(n)];
+            const int m = MediumNumberOf(*rec);
+            if (f.status == FileStatus::Missing && m > 0 && !held.count(m) && !known(m))
+                pr.note = "the photo file is on medium " + std::to_string(m);
             else if (f.status != FileStatus::Ok)
                 add(FaultKind::File, fld::PctFNm, FileStatusText(f.status));
         }

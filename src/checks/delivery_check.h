@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,12 @@ struct DeliveryReport {
     std::array<int, kFaultKindCount> faultsByKind{};
 };
 
-// Checks every record of the format object; `medium` is the medium the folder holds.
+// The media a delivery folder holds: what its own files name (INDEX_C.XML / INDEX_D.XML, a
+// "DiskN" folder) and the メディア番号 of the photos whose files lie in it; `medium` when
+// nothing tells. `files` are the resolved photo files by photo number.
+std::set<int> MediaHeld(const TDBExpInp& format, const std::vector<ResolvedFile>& files, int medium);
+
+// Checks every record of the format object; `medium` is the medium the data control read.
 DeliveryReport CheckDelivery(const TDBExpInp& format, int medium);
 
 }  // namespace velview

@@ -7,6 +7,7 @@
 #include "cli/delivery_loader.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
+#include "data/delivery_folder.h"
 #include "exchange/inspection_exchange.h"
 
 namespace velview::cli {
@@ -28,14 +29,16 @@ void OfferMedia(TEIControl& control, const std::vector<std::string>& media) {
     control.callbacks.requestFolder = [&control, media, next]() {
         // A medium is given as its root or as its PHOTO folder.
         const std::string dir = std::filesystem::absolute(media[(*next)++ % media.size()]).lexically_normal().string();
-        control.Format()->SetBaseFolder(PhotoSubFolderOr(dir));
+        control.Format()->SetBaseFolder(ResolveDeliveryFolder(dir).dataFolder);
         return true;
     };
 }
 
 // The digest of each photo by photo number (empty where not readable); with `withStateOnly`
-// only photos with inspection data are read, so no medium without them is asked for.
-std::vector<std::string> AllDigests(TEIControl& control, bool withStateOnly = false) {
+// only photos with inspection data are read, so no medium without them is asked for. The
+// photos that got no digest are named in `missing` (when given) or else warned about.
+std::vector<std::string> AllDigests(TEIControl& control, bool withStateOnly = false,
+                                    std::vector<std::string>* missing = nullptr) {
     std::vector<std::string> list, unreadable;
     const std::string base = control.Format()->BaseFolder;
     const bool complete = control.TakeoverDigests(list, withStateOnly, &unreadable);
@@ -50,6 +53,10 @@ std::vector<std::string> AllDigests(TEIControl& control, bool withStateOnly = fa
         list.swap(byNumber);
     }
     control.Format()->SetBaseFolder(base);
+    if (missing) {
+        *missing = std::move(unreadable);
+        return list;
+    }
     for (const auto& u : unreadable) Warn(u);
     if (!complete)
         Warn("not every medium of the delivery was given (--medium DIR); photos on the missing media are not matched");
@@ -178,8 +185,19 @@ int ExchangeCommand(const std::string& command, const Args& args) {
             std::printf("%s\n", ExportDoneText("CSV").c_str());
             return 0;
         }
-        // takeover export: the digests of the photos with inspection data.
-        const OutputTable t = TakeoverTable(f, AllDigests(control, true), states);
+        // takeover export: the digests of the photos with inspection data. A photo without one
+        // would lose its state silently at the next import, so the export fails instead.
+        std::vector<std::string> missing;
+        const std::vector<std::string> digests = AllDigests(control, true, &missing);
+        if (!missing.empty()) {
+            std::string text = "no takeover data written: " + std::to_string(missing.size()) +
+                               " photo(s) with inspection data have no digest (give every medium with --medium DIR):";
+            for (std::size_t k = 0; k < missing.size() && k < 20; ++k) text += "\n  " + missing[k];
+            if (missing.size() > 20) text += "\n  ... " + std::to_string(missing.size() - 20) + " more";
+            Error(text);
+            return 2;
+        }
+        const OutputTable t = TakeoverTable(f, digests, states);
         if (t.rows.empty()) {
             std::printf("%s\n", kNothingToExport);
             return 1;

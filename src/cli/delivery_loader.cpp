@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/delivery_folder.h"
 #include "data/photo_xml_reader.h"
 #include "data/standard_match.h"
 #include "ent/current_standard.h"
@@ -32,12 +33,6 @@ bool ParseOptions(const Args& args, Options& o, const char* usage) {
     return true;
 }
 
-std::string PhotoSubFolderOr(const std::string& folder) {
-    const fs::path photo = FindEntryNoCase(folder, "PHOTO");
-    std::error_code ec;
-    return !photo.empty() && fs::is_directory(photo, ec) ? photo.string() : folder;
-}
-
 const char* KindName(DataKind k) {
     switch (k) {
         case DataKind::ProductCsv: return "撮記堂.csv";
@@ -65,16 +60,12 @@ int LoadFolder(const Options& o, ProgramRuntime* runtime, TEIControl& control) {
         }
         CurrentStandard() = list.At(at);
     }
-    std::string folder = fs::absolute(o.dir).lexically_normal().string();
+    // A construction folder or a medium's root stands for its PHOTO sub-folder, a folder of
+    // media for its first medium (the others are found through it).
+    const DeliveryFolderChoice choice = ResolveDeliveryFolder(fs::absolute(o.dir).lexically_normal().string());
+    const std::string& folder = choice.dataFolder;
+    control.SetKnownMedia(choice.media);
     control.Examine(folder);
-    // A construction folder holds its delivery in the sub-folder PHOTO.
-    if (control.Kind() == DataKind::None) {
-        const std::string photo = PhotoSubFolderOr(folder);
-        if (photo != folder) {
-            control.Examine(photo);
-            if (control.Kind() != DataKind::None) folder = photo;
-        }
-    }
     if (control.Kind() == DataKind::None) {
         Error(o.dir + ": no delivery data (PHOTO.XML, or 撮記堂.csv / 写真情報.csv with their backup information)");
         return 2;

@@ -51,7 +51,20 @@ void TDBExpInp::AddProblem(LoadProblemKind kind, std::string file, int line, std
 }
 
 ResolvedFile TDBExpInp::PhotoFile(const TCustomPctInfo& record) const {
-    return ResolveIn(PhotoFolder, readPhotoFolder_, record.FieldView(fld::PctFNm));
+    const std::string_view value = record.FieldView(fld::PctFNm);
+    ResolvedFile here = ResolveIn(PhotoFolder, readPhotoFolder_, value);
+    if (here.status != FileStatus::Missing || Media.empty()) return here;
+    const std::string_view medium = record.FieldView(fld::MdaNum);
+    for (const MediumFolder& m : Media) {
+        if (std::to_string(m.number) != medium) continue;
+        const std::string photos = SubFolder(m.folder, "PIC");
+        if (photos == PhotoFolder) break;
+        // The name as delivered, without the folder it was read with.
+        const std::string& read = readPhotoFolder_.empty() ? PhotoFolder : readPhotoFolder_;
+        const std::string_view name = value.substr(0, read.size()) == read ? value.substr(read.size()) : value;
+        return ResolveDeliveryFile(photos, name);
+    }
+    return here;
 }
 
 ResolvedFile TDBExpInp::DrawingFile(std::string_view value) const { return ResolveIn(DrawingFolder, readDrawingFolder_, value); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/delivery_files.h"
+#include "data/delivery_folder.h"
 #include "data/load_problem.h"
 #include "data/pct_info.h"
 
@@ -38,7 +39,12 @@ public:
     // Records a problem with the number of photos read so far.
     void AddProblem(LoadProblemKind kind, std::string file, int line, std::string message);
 
-    // The photo file of a record (field 10), resolved inside the photo folder.
+    // Every medium of the delivery whose folder is known (the one read among them); empty when
+    // only the folder read is known.
+    std::vector<MediumFolder> Media;
+
+    // The photo file of a record (field 10), resolved inside the photo folder; when it is not
+    // there and its メディア番号 names another known medium, inside that medium's photo folder.
     ResolvedFile PhotoFile(const TCustomPctInfo& record) const;
     // A drawing file (a full path of field 40 or 11-13), resolved inside the drawing folder.
     ResolvedFile DrawingFile(std::string_view fieldValue) const;

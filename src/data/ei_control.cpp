@@ -88,6 +88,7 @@ int TEIControl::Load(const std::string& folder, int expectedMedium) {
         case DataKind::PhotoInfoCsv: format_ = std::make_unique<TDBExpInpCSV>(*this); break;
         case DataKind::None: return 2;
     }
+    format_->Media = knownMedia_;
     return format_->Read();
 }
 

@@ -39,6 +39,11 @@ public:
     const TDBExpInp* Format() const { return format_.get(); }
     bool TakeoverRunning() const { return takeoverRunning_; }
 
+    // The media of the delivery whose folders are known before loading (a folder of media was
+    // named); every later load hands them to its format object. Empty for a single medium.
+    void SetKnownMedia(std::vector<MediumFolder> media) { knownMedia_ = std::move(media); }
+    const std::vector<MediumFolder>& KnownMedia() const { return knownMedia_; }
+
     // Stores the folder, with a trailing "/".
     void SetFolder(const std::string& folder);
     // Reads the backup information of the folder and decides the data kind.
@@ -60,6 +65,7 @@ private:
     int backupVersion_ = 0;
     std::string folder_;
     std::unique_ptr<TDBExpInp> format_;
+    std::vector<MediumFolder> knownMedia_;
     bool takeoverRunning_ = false;
 };
 

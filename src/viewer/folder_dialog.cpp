@@ -13,6 +13,7 @@
 #include "common/ext_registry.h"
 #include "common/text_encoding.h"
 #include "data/delivery_files.h"
+#include "data/delivery_folder.h"
 #include "viewer/qt_text.h"
 
 namespace velview::viewer {
@@ -45,7 +46,10 @@ FolderOffer ExamineFolderForDialog(const std::string& folder) {
     if (!photo.empty() && HasFile(photo, "Photo.xml")) {
         o.usable = true;
         o.parentOfPhoto = true;
+        return o;
     }
+    // A folder of media (Disk1, Disk2 ...) opens its first medium.
+    o.usable = !ResolveDeliveryFolder(folder).media.empty();
     return o;
 }
 

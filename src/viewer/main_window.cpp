@@ -38,6 +38,7 @@
 #include "common/ext_registry.h"
 #include "common/file_io.h"
 #include "data/db_exp_inp.h"
+#include "data/delivery_folder.h"
 #include "data/ei_control.h"
 #include "data/field_index.h"
 #include "data/pct_checks.h"
@@ -350,15 +351,10 @@ void MainWindow::SaveSettings() {
 
 std::string MainWindow::FolderToOpen() const {
     std::error_code ec;
-    if (!folderArgument_.empty() && fs::is_directory(folderArgument_, ec)) {
-        // A construction folder stands for its PHOTO sub-folder.
-        const std::string folder = WithSlash(fs::absolute(folderArgument_).lexically_normal().string());
-        if (DataFileOf(folder).empty()) {
-            const fs::path photo = FindEntryNoCase(folder, "PHOTO");
-            if (!photo.empty() && !DataFileOf(photo).empty()) return WithSlash(photo.string());
-        }
-        return folder;
-    }
+    if (!folderArgument_.empty() && fs::is_directory(folderArgument_, ec))
+        // A construction folder stands for its PHOTO sub-folder, a folder of media for its
+        // first medium; OpenFolder finds the data folder.
+        return WithSlash(fs::absolute(folderArgument_).lexically_normal().string());
     const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
     if (!ec && !program.empty()) {
         if (CurrentStandard().id == "P22012403" && !FindEntryNoCase(program, "PHOTO.XML").empty()) return WithSlash(program.string());
@@ -383,7 +379,10 @@ void MainWindow::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, [this, folder] { OpenFolder(folder); });
 }
 
-void MainWindow::OpenFolder(const std::string& folder) {
+void MainWindow::OpenFolder(const std::string& named) {
+    const DeliveryFolderChoice choice = ResolveDeliveryFolder(named);
+    const std::string& folder = choice.dataFolder;
+    control_.SetKnownMedia(choice.media);
     photoXmlHash_ = DataFileHash(folder);
     tree_->LoadFolder(folder);
     UpdateTitle();
@@ -413,11 +412,15 @@ bool MainWindow::FolderSelection() {
     return chosen;
 }
 
-void MainWindow::ChooseFolder(const std::string& folder) {
+void MainWindow::ChooseFolder(const std::string& named) {
+    const DeliveryFolderChoice choice = ResolveDeliveryFolder(named);
+    const std::string& folder = choice.dataFolder;
     const std::int32_t hash = DataFileHash(folder);
     if (hash == photoXmlHash_) {
         // The same data (another medium of the delivery, or the folder again): the inspection
-        // states stay.
+        // states stay, and so do the media known of the delivery unless the folder of all of
+        // them was chosen now.
+        if (!choice.media.empty()) control_.SetKnownMedia(choice.media);
         tree_->LoadFolder(folder);
         UpdateTitle();
     } else if (!control_.TakeoverRunning() &&
@@ -429,6 +432,7 @@ void MainWindow::ChooseFolder(const std::string& folder) {
         paths_.clear();
         tree_->ClearConditions();
         tree_->ResetFilterState();
+        control_.SetKnownMedia(choice.media);
         tree_->LoadFolder(folder);
         UpdateTitle();
         ResetInspectionStates();

@@ -25,6 +25,7 @@
 #include "ent/current_standard.h"
 #include "ent/program_runtime.h"
 #include "viewer/card_delegate.h"
+#include "viewer/folder_dialog.h"
 #include "viewer/main_window.h"
 #include "viewer/photo_display.h"
 #include "viewer/photo_list_view.h"
@@ -355,6 +356,15 @@ TEST_F(MainWindowTest, LoadProblemsAreToldOnceAndWhatWasReadStays) {
     EXPECT_NE(told[0].second.find("</photodata> の前でファイルが終わっています"), std::string::npos) << told[0].second;
     EXPECT_NE(told[0].second.find("読み込めた写真 3 枚を表示します。"), std::string::npos);
     EXPECT_EQ(Sequence().size(), 3u);
+}
+
+TEST_F(MainWindowTest, FolderOfMediaOpensItsFirstMediumAndFindsTheOthers) {
+    EXPECT_TRUE(ExamineFolderForDialog((kSamples / "two-media").string()).usable);
+    Open(kSamples / "two-media");
+    EXPECT_EQ(window->Tree()->Folder(), (kSamples / "two-media" / "Disk1").string() + "/");
+    ASSERT_EQ(Sequence().size(), 6u);
+    const TDBExpInp& f = *DataControl().Format();
+    EXPECT_EQ(f.PhotoFile(*f.Photos.At(5)).status, FileStatus::Ok) << "photo 6 lies on medium 2";
 }
 
 TEST_F(MainWindowTest, NoDataFolderShowsTheNoDataText) {

@@ -1,0 +1,38 @@
+// Which folder holds a delivery's data when the user names a folder, and which media of a
+// delivery a folder holds.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velview {
+
+// One medium of a delivery: its number and its data folder (ending in "/").
+struct MediumFolder {
+    int number = 0;
+    std::string folder;
+};
+
+struct DeliveryFolderChoice {
+    std::string dataFolder;           // the folder to load (ending in "/")
+    std::vector<MediumFolder> media;  // every medium found beside it; empty for a single one
+};
+
+// True when the folder holds a data file of one of the delivery formats ("PHOTO.XML",
+// "撮記堂.csv" or "写真情報.csv", whatever their letter case).
+bool HoldsDeliveryData(const std::filesystem::path& folder);
+
+// The folder to load for a folder the user named: the folder itself when it holds delivery
+// data; else its PHOTO sub-folder when that does (a construction folder or a medium's root);
+// else, for a folder of media ("Disk1", "Disk2", ... each holding the data directly or in its
+// PHOTO sub-folder), the lowest-numbered medium, with every medium listed; else the folder.
+DeliveryFolderChoice ResolveDeliveryFolder(const std::string& folder);
+
+// The medium numbers a data folder says it holds: the "メディア番号" of INDEX_C.XML or
+// INDEX_D.XML in the medium's root, and N of a medium folder named "DiskN" (the data folder
+// or its parent). Empty when nothing says.
+std::set<int> MediaNamedByFolder(const std::string& dataFolder);
+
+}  // namespace velview
