@@ -218,6 +218,62 @@ TEST_F(RecordChecks, SwitchDrivenRequirements) {
     EXPECT_TRUE(r.IsRequiredFault(fld::KshNam));
 }
 
+// 代表写真 and 提出頻度写真 (items 17 and 18 of edition 5, ◎ in the R5 digits): empty is a
+// required fault, anything but "0" and "1" a class fault; the record colours follow.
+TEST_F(RecordChecks, RepresentativeAndFrequencyMarks) {
+    struct Case {
+        const char* dai;
+        const char* frq;
+        bool daiRequired, daiClass, frqRequired, frqClass;
+    } cases[] = {
+        {"", "", true, false, true, false},      {"0", "0", false, false, false, false},
+        {"1", "1", false, false, false, false},  {"2", "はい", false, true, false, true},
+        {" 1", "0", false, true, false, false},
+    };
+    Use(5, "113112222131213211123");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dai) + "/" + c.frq);
+        TEIPctInfo r;
+        r.SetField(fld::DaiPct, c.dai);
+        r.SetField(fld::FrqPct, c.frq);
+        EXPECT_EQ(r.IsRequiredFault(fld::DaiPct), c.daiRequired);
+        EXPECT_EQ(r.IsClassFault(fld::DaiPct), c.daiClass);
+        EXPECT_EQ(r.IsRequiredFault(fld::FrqPct), c.frqRequired);
+        EXPECT_EQ(r.IsClassFault(fld::FrqPct), c.frqClass);
+        const CellColour want = c.daiRequired ? CellColour::Rgb(255, 187, 187)
+                                : c.daiClass  ? CellColour::Rgb(255, 255, 176)
+                                              : CellColour::Window();
+        EXPECT_EQ(CheckColour(r, 17), want);
+    }
+    // At level 3 (△) an empty mark is no fault.
+    Use(5, "113112222131213213123");
+    TEIPctInfo r;
+    EXPECT_FALSE(r.IsRequiredFault(fld::DaiPct));
+    EXPECT_TRUE(r.IsRequiredFault(fld::FrqPct));
+}
+
+// A character CP932 cannot hold is a fault of any field, named with its code point; the folder
+// a file name was read from does not count.
+TEST_F(RecordChecks, CharactersTheFilesCannotHold) {
+    Use(5, "113112222131213211123");
+    TEIPctInfo r;
+    r.SetField(fld::PctTtl, "\xF0\xA0\xAE\xB7野家 ①");  // 𠮷 (U+20BB7); ① is CP932
+    r.SetField(fld::KtkExR, "ok");
+    r.SetField(fld::PctFNm, "/home/\xF0\x9F\x98\x80/PIC/P0000001.JPG");
+    r.SetField(fld::SkoKRX, "a\r\n\xE2\x80\x94\xE2\x82\xAC");  // — is CP932, € is not
+    EXPECT_TRUE(r.IsCharacterFault(fld::PctTtl));
+    EXPECT_FALSE(r.IsCharacterFault(fld::PctFNm));
+    EXPECT_TRUE(r.IsCharacterFault(fld::SkoKRX));
+    EXPECT_FALSE(r.IsCharacterFault(fld::KtkExR));
+    EXPECT_FALSE(r.PassesChecks(true));
+    const auto bad = FirstNonCp932InField(r, fld::PctTtl);
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->character, "\xF0\xA0\xAE\xB7");
+    EXPECT_EQ(bad->codePoint, 0x20BB7u);
+    EXPECT_EQ(FirstNonCp932InField(r, fld::SkoKRX)->codePoint, 0x20ACu);
+    EXPECT_EQ(CheckColour(r, 9), CellColour::Rgb(255, 255, 176));
+}
+
 TEST(PctStateList, StatesAndComments) {
     TPctStateList& s = TPctStateList::Instance();
     s.Clear();

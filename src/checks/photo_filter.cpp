@@ -36,16 +36,8 @@ bool SortFlagPasses(const PhotoFilter& f, const TEIPctInfo& r, int dtdType) {
     return std::find(f.sortFlags.begin(), f.sortFlags.end(), n) != f.sortFlags.end();
 }
 
-bool HasInformationError(const TEIPctInfo& r, const CheckContext& c) {
-    if (!r.PassesChecks(true)) return true;
-    const std::string_view dai = r.FieldView(fld::DaiPct);
-    if (dai.empty() && c.Level(fld::DaiPct) == 1) return true;
-    if (c.dtdType == 5 && dai == "0" && c.flags &&
-        std::find(c.flags->NeedPctDaiKbn.begin(), c.flags->NeedPctDaiKbn.end(), r.FieldView(fld::PctKbn)) !=
-            c.flags->NeedPctDaiKbn.end())
-        return true;
-    return r.FieldView(fld::FrqPct).empty() && c.Level(fld::FrqPct) == 1;
-}
+// The record checks decide alone, so the filter, the colours and the delivery check agree.
+bool HasInformationError(const TEIPctInfo& r) { return !r.PassesChecks(true); }
 
 bool InspectionPasses(const PhotoFilter& f, int photo, const TPctStateList* states) {
     if (!f.inspected && !f.findings && !f.unchecked) return true;
@@ -73,7 +65,7 @@ bool PhotoFilter::Any() const {
 bool PassesFilter(const PhotoFilter& f, const TEIPctInfo& r, int photo, FilterInputs& in) {
     const auto c = CurrentCheckContext();
     if (!TextPasses(f, r) || !SortFlagPasses(f, r, c->dtdType)) return false;
-    if (f.infoError && !HasInformationError(r, *c)) return false;
+    if (f.infoError && !HasInformationError(r)) return false;
     if (f.representative && c->dtdType > 2 && r.FieldView(fld::DaiPct) != "1") return false;
     if (f.frequency && c->dtdType > 4 && r.FieldView(fld::FrqPct) != "1") return false;
     if (!InspectionPasses(f, photo, in.states)) return false;

@@ -315,6 +315,19 @@ bool IsValidUtf8(std::string_view s, std::size_t* badOffset) {
     return true;
 }
 
+std::size_t FirstNonCp932(std::string_view s) {
+    std::size_t pos = 0;
+    while (pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80) ++pos;
+    if (pos == s.size()) return std::string_view::npos;
+    const std::vector<std::uint16_t>& encode = EncodeTable();
+    while (pos < s.size()) {
+        const std::size_t at = pos;
+        char32_t cp = 0;
+        if (!NextCodePoint(s, pos, cp) || EncodeOne(encode, cp) < 0) return at;
+    }
+    return std::string_view::npos;
+}
+
 std::string DescribeCharAt(std::string_view s, std::size_t offset) {
     if (offset >= s.size()) return "end of text";
     std::size_t pos = offset;

@@ -36,6 +36,10 @@ std::size_t Cp932Length(std::string_view utf8);
 // is never split, so a double-byte character that would straddle the limit is left out.
 std::string CutToCp932Bytes(std::string_view utf8, std::size_t maxBytes);
 
+// The byte offset of the first character CP932 cannot hold (or of the first byte that is not
+// valid UTF-8); std::string_view::npos when every character fits.
+std::size_t FirstNonCp932(std::string_view utf8);
+
 // True for the first byte of a CP932 double-byte character (0x81-0x9F, 0xE0-0xFC).
 constexpr bool IsCp932LeadByte(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

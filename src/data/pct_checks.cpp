@@ -85,8 +85,10 @@ bool RequiredFault(const CheckContext& c, const TCustomPctInfo& r, int f) {
     if (level == 1) {
         if (f == fld::PctYMD) {
             fault = value.empty() || value == "00000000";
-        } else if (f == fld::DaiPct || f == fld::FrqPct) {
-            fault = false;
+        } else if (f == fld::DaiPct) {
+            fault = value.empty();
+        } else if (f == fld::FrqPct) {
+            fault = value.empty() && !c.flags->AdmitZeroOrNullFrq;
         } else if ((f == fld::RefFNX || f == fld::RefFJX || f == fld::RefTtX || f == fld::AddIRX) && c.dtdType >= 3) {
             // Each reference drawing must have its name, title and additional information.
             if (f != fld::RefFNX && drawings->Count() > 0) {
@@ -110,7 +112,10 @@ bool RequiredFault(const CheckContext& c, const TCustomPctInfo& r, int f) {
         for (const auto& e : r.FieldList(fld::SkoKRX)->Items()) fault = fault || !e.empty();
     }
     if (!fault && f == fld::PctPlc) fault = value.empty() && Contains(c.flags->NeedPctPlcKbn, r.FieldView(fld::PctKbn));
-    if (!fault && f == fld::DaiPct) fault = value.empty() && Contains(c.flags->NeedPctDaiKbn, r.FieldView(fld::PctKbn));
+    // A category that needs a representative photo is not served by "0" (not representative)
+    // under edition 5, which writes "0" for every ordinary photo.
+    if (!fault && f == fld::DaiPct)
+        fault = (value.empty() || (c.dtdType == 5 && value == "0")) && Contains(c.flags->NeedPctDaiKbn, r.FieldView(fld::PctKbn));
     if (!fault && f == fld::FrqPct && c.flags->FrqPctIsOne) fault = value != "1";
     // A representative photo (mark "1") needs its Japanese file name under this switch.
     if (!fault && f == fld::PctFJN && c.flags->FjnNeedDaiPct == 1)
@@ -142,6 +147,11 @@ std::uint64_t ClassMask(const CheckContext& c, const TCustomPctInfo& r) {
         const std::string_view v = r.FieldView(fld::PctFlg);
         set(fld::PctFlg, c.Level(fld::PctFlg) <= 3 && v != "0" && v != "1");
     }
+    // The two marks hold "0" or "1" only; empty is left to the required check.
+    for (int f : {fld::DaiPct, fld::FrqPct}) {
+        const std::string_view v = r.FieldView(f);
+        set(f, c.Level(f) <= 3 && !v.empty() && v != "0" && v != "1");
+    }
     const std::string_view major = r.FieldView(fld::PctLBn);
     set(fld::PctLBn, c.Level(fld::PctLBn) <= 3 && !c.flags->NoDataChk && !Contains(c.majorCategories, major));
     if (major == "工事") {
@@ -155,6 +165,31 @@ std::uint64_t ClassMask(const CheckContext& c, const TCustomPctInfo& r) {
 }
 
 }  // namespace
+
+std::optional<NonCp932Char> FirstNonCp932InField(const TCustomPctInfo& r, int f) {
+    // File names are held with the folder they were read from; only the delivered name counts.
+    const bool fileName = (f >= fld::PctFNm && f <= fld::RefFN3) || f == fld::RefFNX;
+    auto find = [&](std::string_view v) -> std::optional<NonCp932Char> {
+        if (fileName) v = FileNamePart(v);
+        const std::size_t at = text::FirstNonCp932(v);
+        if (at == std::string_view::npos) return std::nullopt;
+        NonCp932Char bad;
+        std::size_t end = at;
+        char32_t cp = 0;
+        if (text::NextCodePoint(v, end, cp)) {
+            bad.character.assign(v.substr(at, end - at));
+            bad.codePoint = cp;
+        } else {
+            bad.codePoint = static_cast<unsigned char>(v[at]);
+            bad.invalidByte = true;
+        }
+        return bad;
+    };
+    if (!IsListField(f)) return find(r.FieldView(f));
+    for (const std::string& e : r.FieldList(f)->Items())
+        if (auto bad = find(e)) return bad;
+    return std::nullopt;
+}
 
 int CheckContext::FieldOf(int item) const {
     return (item >= 0 && item < static_cast<int>(fieldOfItem.size())) ? fieldOfItem[static_cast<std::size_t>(item)] : -1;
@@ -197,6 +232,10 @@ std::uint64_t TCustomPctInfo::Mask(Check check) const {
     std::uint64_t bits = std::uint64_t(1) << 63;
     if (check == Check::Class) {
         bits |= ClassMask(*c, *this);
+    } else if (check == Check::Character) {
+        // Every field, with an item of the standard or not: none can be written to a file.
+        for (int f = 0; f < kFieldCount; ++f)
+            if (FirstNonCp932InField(*this, f)) bits |= std::uint64_t(1) << f;
     } else {
         // Items without a field in this layout are skipped, never used as an index.
         const int items = c->photoItems.Count();
@@ -211,7 +250,8 @@ std::uint64_t TCustomPctInfo::Mask(Check check) const {
                     fault = f == fld::PctFJN && !c->flags->FjnHead.empty() && !FieldView(f).empty() &&
                             FieldView(f).rfind(c->flags->FjnHead, 0) != 0;
                     break;
-                case Check::Class: break;
+                case Check::Class:
+                case Check::Character: break;
             }
             if (fault) bits |= std::uint64_t(1) << f;
         }
@@ -240,7 +280,7 @@ bool TCustomPctInfo::RulesOk() const {
 }
 
 bool TCustomPctInfo::PassesChecks(bool withRules) const {
-    return RequiredOk() && LengthOk() && ClassOk() && (!withRules || RulesOk()) && PrefixOk();
+    return RequiredOk() && LengthOk() && ClassOk() && (!withRules || RulesOk()) && PrefixOk() && CharactersOk();
 }
 
 CellColour CheckColour(const TCustomPctInfo& r, int item) {
@@ -251,7 +291,7 @@ CellColour CheckColour(const TCustomPctInfo& r, int item) {
     if (r.IsRequiredFault(f)) {
         if (level == 1 || level == 2)
             return CellColour::Rgb(kRequiredFaultRgb[0], kRequiredFaultRgb[1], kRequiredFaultRgb[2]);
-    } else if (level <= 3 && (r.IsLengthFault(f) || r.IsClassFault(f))) {
+    } else if ((level <= 3 && (r.IsLengthFault(f) || r.IsClassFault(f))) || r.IsCharacterFault(f)) {
         return CellColour::Rgb(kOtherFaultRgb[0], kOtherFaultRgb[1], kOtherFaultRgb[2]);
     }
     static const int kBase[] = {5, 6, 4, 4, 4};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ constexpr std::uint8_t kRequiredFaultRgb[3] = {255, 187, 187};
 constexpr std::uint8_t kOtherFaultRgb[3] = {255, 255, 176};
 
 CellColour CheckColour(const TCustomPctInfo& record, int item);
+
+// The first character of a field (of any entry of a list field) that CP932 cannot hold, for
+// the character fault: the character as UTF-8 and its code point, or an invalid byte.
+struct NonCp932Char {
+    std::string character;
+    char32_t codePoint = 0;
+    bool invalidByte = false;
+};
+std::optional<NonCp932Char> FirstNonCp932InField(const TCustomPctInfo& record, int field);
 
 // The relation-check result of a record's fields 0-4 (2 = complete).
 int RuleResult(const TCustomPctInfo& record);

@@ -94,16 +94,19 @@ public:
     void SetFileInfo(TPctFileInfo* f) { fileInfo_ = f; }
 
     // --- checks against the current standard (cached until ClearCheckCache) ---
-    enum class Check { Required = 0, Length = 1, Class = 2, Prefix = 3 };
+    // Character: a character the delivery's files cannot hold (not in CP932), any field.
+    enum class Check { Required = 0, Length = 1, Class = 2, Prefix = 3, Character = 4 };
     bool IsFault(Check c, int f) const;
     bool IsRequiredFault(int f) const { return IsFault(Check::Required, f); }
     bool IsLengthFault(int f) const { return IsFault(Check::Length, f); }
     bool IsClassFault(int f) const { return IsFault(Check::Class, f); }
     bool IsPrefixFault(int f) const { return IsFault(Check::Prefix, f); }
+    bool IsCharacterFault(int f) const { return IsFault(Check::Character, f); }
     bool RequiredOk() const { return Passes(Check::Required); }
     bool LengthOk() const { return Passes(Check::Length); }
     bool ClassOk() const { return Passes(Check::Class); }
     bool PrefixOk() const { return Passes(Check::Prefix); }
+    bool CharactersOk() const { return Passes(Check::Character); }
     bool RulesOk() const;
     bool PassesChecks(bool withRules) const;
     void ClearCheckCache() const { masks_.fill(0); }
@@ -128,7 +131,7 @@ private:
     std::array<std::uint32_t, kFieldCount> offset_{};
     std::array<std::uint32_t, kFieldCount> length_{};
     TPctFileInfo* fileInfo_ = nullptr;
-    mutable std::array<std::uint64_t, 4> masks_{};
+    mutable std::array<std::uint64_t, 5> masks_{};
     std::array<std::uint8_t, kFieldCount> states_{};
     int station_ = -1;
     std::uint64_t selection_ = 0;
