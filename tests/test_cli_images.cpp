@@ -42,6 +42,35 @@ TEST(CliImages, ThumbsWritesOnePerPhoto) {
     EXPECT_EQ(RunCli({"thumbs", (kSamples / "ed3").string(), "--size", "0x0", "--out", (dir / "o").string()}).exitCode, 2);
 }
 
+// A photo that is a link leading outside the delivery is a file fault and is read, hashed
+// and thumbnailed by no command; the file it points at stays untouched.
+TEST(CliImages, LinksLeadingOutsideAreNeverRead) {
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
+    ScratchDir dir;
+    const fs::path d = dir / "d";
+    fs::copy(kSamples / "r5-clean", d, fs::copy_options::recursive);
+    const fs::path outside = dir / "outside.jpg";
+    fs::copy_file(d / "PHOTO" / "PIC" / "P0000002.JPG", outside);
+    const std::string before = ReadBytes(outside);
+    fs::remove(d / "PHOTO" / "PIC" / "P0000002.JPG");
+    fs::create_symlink(outside, d / "PHOTO" / "PIC" / "P0000002.JPG");
+    auto check = RunCli({"check", d.string(), "--json"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(Has(check.out, "\"file\":\"P0000002.JPG\"")) << check.out;
+    EXPECT_TRUE(Has(check.out, "\"kind\":\"file\""));
+    // thumbs writes beside the file named; exif and verify list what they read.
+    auto thumbs = RunCli({"thumbs", d.string(), "--size", "80x60", "--out", dir.path().string()});
+    EXPECT_EQ(thumbs.exitCode, 0) << thumbs.err;
+    EXPECT_TRUE(fs::exists(dir / "PHOTO" / "PIC" / "P0000001.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "PHOTO" / "PIC" / "P0000002.jpg"));
+    for (const char* command : {"exif", "verify"}) {
+        auto r = RunCli({command, d.string()});
+        EXPECT_TRUE(Has(r.out, "P0000001.JPG")) << command << ": " << r.out << r.err;
+        EXPECT_FALSE(Has(r.out + r.err, "P0000002.JPG")) << command << ": " << r.out << r.err;
+    }
+    EXPECT_EQ(ReadBytes(outside), before);
+}
+
 TEST(CliImages, SignVerifyAndDuplicates) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;

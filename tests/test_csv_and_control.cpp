@@ -271,6 +271,40 @@ TEST_F(Folder, FolderOfMediaKnowsEveryMedium) {
     EXPECT_EQ(control_.Format()->PhotoFile(control_.Format()->Photos.Items(1)).status, FileStatus::Missing);
 }
 
+// Files are found whatever their letter case, and a symbolic link that leads outside the
+// delivery (a photo, a drawing or the folder that holds them) is never followed.
+TEST_F(Folder, LinksLeadingOutsideAreRefused) {
+    const fs::path d = dir_ / "d", outside = dir_ / "outside";
+    fs::create_directories(d / "PIC");
+    fs::create_directories(outside);
+    WriteBytes(outside / "secret.jpg", "secret");
+    WriteBytes(d / "PIC" / "P1.JPG", "one");
+    fs::create_symlink("../../outside/secret.jpg", d / "PIC" / "P2.JPG");
+    fs::create_symlink("P1.JPG", d / "PIC" / "P3.JPG");
+    fs::create_symlink("nothing.jpg", d / "PIC" / "P4.JPG");
+    fs::create_directory_symlink("../../outside", d / "PIC" / "sub");
+    fs::create_directory_symlink("../outside", d / "DRA");
+    std::string xml = "<photodata>";
+    for (const char* name : {"p1.jpg", "P2.JPG", "P3.JPG", "P4.JPG", "sub/secret.jpg"})
+        xml += std::string("<写真情報><写真ファイル名>") + name +
+               "</写真ファイル名><付加情報><参考図ファイル名>secret.jpg</参考図ファイル名></付加情報></写真情報>";
+    WriteBytes(d / "PHOTO.XML", Sjis(xml + "</photodata>"));
+    control_.Examine(d.string());
+    ASSERT_EQ(control_.Load(d.string(), 1), 0);
+    const TDBExpInp& f = *control_.Format();
+    const FileStatus want[] = {FileStatus::Ok, FileStatus::Outside, FileStatus::Ok, FileStatus::Missing, FileStatus::Outside};
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(f.PhotoFile(*f.Photos.At(n)).status, want[n]);
+    }
+    EXPECT_EQ(f.DrawingFile(f.Photos.At(0)->FieldList(fld::RefFNX)->Get(0)).status, FileStatus::Outside);
+    // Walking a folder leaves such links out as well.
+    const auto files = FilesInside(d, [](const fs::path&) { return true; });
+    std::vector<std::string> names;
+    for (const auto& p : files) names.push_back(p.lexically_relative(d).string());
+    EXPECT_EQ(names, (Lines{"PHOTO.XML", "PIC/P1.JPG", "PIC/P3.JPG"}));
+}
+
 TEST(Md5, KnownDigests) {
     EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");

@@ -95,7 +95,9 @@ bool SameEntries(const TComparisonPctFileInfo& a, const TComparisonPctFileInfo& 
 // thousands of photos the lookups cost as much as the comparisons.
 std::vector<ResolvedFile> ResolveAll(const fs::path& folder, const std::vector<std::string>& names) {
     std::vector<ResolvedFile> files(names.size());
-    const DeliveryFolder dir(folder);
+    // Files reached through links must stay in the delivery (the folder above the photos).
+    const fs::path photos = folder.has_filename() ? folder : folder.parent_path();
+    const DeliveryFolder dir(folder, true, photos.parent_path());
     const auto resolve = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) files[i] = dir.Resolve(names[i]);
     };

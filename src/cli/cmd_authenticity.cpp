@@ -6,6 +6,7 @@
 
 #include "checks/authenticity.h"
 #include "cli/commands.h"
+#include "data/delivery_files.h"
 #include "cli/json_writer.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
@@ -28,11 +29,7 @@ int VerifyCommand(const Args& args) {
         if (a == "--json") {
             json = true;
         } else if (fs::is_directory(a, ec)) {
-            std::vector<fs::path> found;
-            for (fs::recursive_directory_iterator it(a, fs::directory_options::skip_permission_denied, ec), end;
-                 !ec && it != end; it.increment(ec))
-                if (it->is_regular_file(ec) && IsCheckable(it->path())) found.push_back(it->path());
-            std::sort(found.begin(), found.end());
+            const std::vector<fs::path> found = FilesInside(a, IsCheckable);
             files.insert(files.end(), found.begin(), found.end());
         } else if (fs::exists(a, ec)) {
             files.emplace_back(a);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli/commands.h"
+#include "data/delivery_files.h"
 #include "cli/json_writer.h"
 #include "common/text_encoding.h"
 #include "imaging/exif_info.h"
@@ -24,11 +25,7 @@ std::vector<fs::path> CollectFiles(const std::vector<std::string>& names, std::v
     for (const std::string& n : names) {
         std::error_code ec;
         if (fs::is_directory(n, ec)) {
-            std::vector<fs::path> found;
-            for (fs::recursive_directory_iterator it(n, fs::directory_options::skip_permission_denied, ec), end;
-                 !ec && it != end; it.increment(ec))
-                if (it->is_regular_file(ec) && IsJpegName(it->path())) found.push_back(it->path());
-            std::sort(found.begin(), found.end());
+            const std::vector<fs::path> found = FilesInside(n, IsJpegName);
             out.insert(out.end(), found.begin(), found.end());
         } else if (fs::exists(n, ec)) {
             out.emplace_back(n);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "data/delivery_files.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
 #include "imaging/graphic_info.h"
@@ -52,11 +53,7 @@ int ThumbsCommand(const Args& args) {
         Error(dir + ": not a folder");
         return 2;
     }
-    std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && IsPhotoName(it->path())) files.push_back(it->path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = FilesInside(dir, IsPhotoName);
     CreateDirectories(out);
 
     const auto start = std::chrono::steady_clock::now();
@@ -71,7 +68,8 @@ int ThumbsCommand(const Args& args) {
         thumb.targetHeight = th;
         for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
             const fs::path& f = files[i];
-            fs::path target = fs::path(out) / fs::relative(f, dir, ec);
+            // Built from the names as listed: a link is never followed to name the output.
+            fs::path target = fs::path(out) / f.lexically_relative(dir);
             target.replace_extension(".jpg");
             try {
                 if (!thumb.MakeFromFile(f)) throw IoError(thumb.Error());

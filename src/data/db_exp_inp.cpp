@@ -13,10 +13,12 @@ std::string SubFolder(const std::string& base, const char* name) {
     return base + name + "/";
 }
 
+}  // namespace
+
 // A field holds the folder it was read with followed by the delivered name; the name alone is
 // resolved, in the current folder (which differs from the read one once another medium is
 // set), so that a name leading outside is noticed.
-ResolvedFile ResolveIn(const std::string& folder, const std::string& readFolder, std::string_view value) {
+ResolvedFile TDBExpInp::ResolveIn(const std::string& folder, const std::string& readFolder, std::string_view value) const {
     std::string_view name = value;
     if (value.substr(0, folder.size()) == folder) {
         name = value.substr(folder.size());
@@ -27,11 +29,22 @@ ResolvedFile ResolveIn(const std::string& folder, const std::string& readFolder,
         SplitFieldPath(value, dir, file);
         if (!dir.empty() && dir.front() == '/') return {FileStatus::Outside, {}};
     }
-    return ResolveDeliveryFile(folder, name);
+    return FolderFor(folder, BaseFolder)->Resolve(name);
 }
-}  // namespace
+
+std::shared_ptr<const DeliveryFolder> TDBExpInp::FolderFor(const std::string& folder, const std::string& root) const {
+    // Shared, so that a folder in use elsewhere outlives a change of medium.
+    std::lock_guard<std::mutex> lock(foldersMutex_);
+    auto& slot = folders_[folder];
+    if (!slot) slot = std::make_shared<const DeliveryFolder>(folder, true, root);
+    return slot;
+}
 
 void TDBExpInp::SetupPaths() {
+    {
+        std::lock_guard<std::mutex> lock(foldersMutex_);
+        folders_.clear();
+    }
     BaseFolder = control_.Folder();
     PhotoFolder = SubFolder(BaseFolder, "PIC");
     DrawingFolder = SubFolder(BaseFolder, "DRA");
@@ -41,6 +54,11 @@ void TDBExpInp::SetBaseFolder(const std::string& folder) {
     // The records keep the folders they were read with.
     if (readPhotoFolder_.empty()) readPhotoFolder_ = PhotoFolder;
     if (readDrawingFolder_.empty()) readDrawingFolder_ = DrawingFolder;
+    // Another medium may now sit at the same path: every folder is opened afresh.
+    {
+        std::lock_guard<std::mutex> lock(foldersMutex_);
+        folders_.clear();
+    }
     BaseFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     PhotoFolder = SubFolder(BaseFolder, "PIC");
     DrawingFolder = SubFolder(BaseFolder, "DRA");
@@ -62,7 +80,7 @@ ResolvedFile TDBExpInp::PhotoFile(const TCustomPctInfo& record) const {
         // The name as delivered, without the folder it was read with.
         const std::string& read = readPhotoFolder_.empty() ? PhotoFolder : readPhotoFolder_;
         const std::string_view name = value.substr(0, read.size()) == read ? value.substr(read.size()) : value;
-        return ResolveDeliveryFile(photos, name);
+        return FolderFor(photos, m.folder)->Resolve(name);
     }
     return here;
 }

@@ -2,6 +2,9 @@
 // construction information and the folders a reader fills.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,16 @@ protected:
     const TEIControl& control_;
 
 private:
+    // A name of the delivery data inside `folder` (a field holds the folder it was read with,
+    // `readFolder` after another medium was set, followed by the delivered name).
+    ResolvedFile ResolveIn(const std::string& folder, const std::string& readFolder, std::string_view value) const;
+    // The folder opened once (and indexed by letter case once) for every name looked up in
+    // it; files must stay inside `root`.
+    std::shared_ptr<const DeliveryFolder> FolderFor(const std::string& folder, const std::string& root) const;
+
     std::string readPhotoFolder_, readDrawingFolder_;  // set when another medium is first set
+    mutable std::mutex foldersMutex_;
+    mutable std::map<std::string, std::shared_ptr<const DeliveryFolder>> folders_;
 };
 
 }  // namespace velview

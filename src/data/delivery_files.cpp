@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "common/text_encoding.h"
 
 namespace velview {
@@ -47,16 +50,54 @@ bool LooksReadable(const struct stat& st) {
 
 }  // namespace
 
-ResolvedFile ResolveDeliveryFile(const fs::path& folder, std::string_view name) {
-    return DeliveryFolder(folder, false).Resolve(name);
+ResolvedFile ResolveDeliveryFile(const fs::path& folder, std::string_view name, const fs::path& root) {
+    return DeliveryFolder(folder, false, root).Resolve(name);
 }
 
-DeliveryFolder::DeliveryFolder(fs::path folder, bool openFolder) : folder_(std::move(folder)) {
+namespace {
+std::string RealPathOr(const fs::path& p) {
+    char* real = ::realpath(p.c_str(), nullptr);
+    if (!real) return p.lexically_normal().string();
+    std::string r(real);
+    std::free(real);
+    return r;
+}
+
+std::string Lowered(std::string_view s) {
+    std::string l(s);
+    for (char& c : l) c = text::AsciiLower(c);
+    return l;
+}
+}  // namespace
+
+DeliveryFolder::DeliveryFolder(fs::path folder, bool openFolder, fs::path root) : folder_(std::move(folder)) {
     if (openFolder) fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    rootReal_ = RealPathOr(root.empty() ? folder_ : root);
+    // The folder may itself be a link (PIC leading elsewhere): nothing in it is then looked at.
+    if (!root.empty()) folderOutside_ = !InsideRoot(folder_);
 }
 
 DeliveryFolder::~DeliveryFolder() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+bool DeliveryFolder::InsideRoot(const fs::path& path) const {
+    const std::string real = RealPathOr(path);
+    if (real == rootReal_) return true;
+    const std::string prefix = rootReal_.empty() || rootReal_.back() != '/' ? rootReal_ + "/" : rootReal_;
+    return real.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string DeliveryFolder::IndexedName(std::string_view name) const {
+    std::call_once(indexed_, [this] {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string entry = it->path().filename().string();
+            index_.try_emplace(Lowered(entry), std::move(entry));
+        }
+    });
+    const auto hit = index_.find(Lowered(name));
+    return hit == index_.end() ? std::string() : hit->second;
 }
 
 ResolvedFile DeliveryFolder::Resolve(std::string_view name) const {
@@ -79,40 +120,63 @@ ResolvedFile DeliveryFolder::Resolve(std::string_view name) const {
         if (!part.empty() && part != ".") parts.push_back(part);
         i = j + 1;
     }
-    // The name as written first (one call for the usual case); component by component,
-    // ignoring letter case, only when that fails. Paths are put together as text: a
-    // filesystem path object per step costs more than the lookup on large deliveries.
+    if (parts.empty()) return r;
+    std::string whole = folder.native();
+    if (!whole.empty() && whole.back() != '/') whole += '/';
+    if (folderOutside_) {
+        r.status = FileStatus::Outside;
+        r.path = whole + std::string(name);
+        return r;
+    }
+    // The name as written first (one call for the usual case); in other letter case through
+    // the folder's index, or component by component for a name with sub-folders. Paths are
+    // put together as text: a filesystem path object per step costs more than the lookup on
+    // large deliveries.
     std::string relative;
     for (std::string_view part : parts) {
         if (!relative.empty()) relative += '/';
         relative += part;
     }
-    std::string whole = folder.native();
-    if (!whole.empty() && whole.back() != '/') whole += '/';
-    whole += relative;
+    // A link is followed only to learn where it leads; a sub-folder on the way may be one.
+    bool viaLink = parts.size() > 1;
     struct stat st {};
-    const int found = fd_ >= 0 ? ::fstatat(fd_, relative.c_str(), &st, 0) : ::stat(whole.c_str(), &st);
+    auto look = [&](const std::string& rel, const std::string& path) {
+        const int rc = fd_ >= 0 ? ::fstatat(fd_, rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) : ::lstat(path.c_str(), &st);
+        if (rc != 0 || !S_ISLNK(st.st_mode)) return rc;
+        viaLink = true;
+        return fd_ >= 0 ? ::fstatat(fd_, rel.c_str(), &st, 0) : ::stat(path.c_str(), &st);
+    };
     fs::path cur;
-    if (found == 0) {
-        cur = fs::path(std::move(whole));
+    bool found = look(relative, whole + relative) == 0;
+    if (found) {
+        cur = fs::path(whole + relative);
+    } else if (parts.size() == 1) {
+        const std::string actual = IndexedName(parts[0]);
+        found = !actual.empty() && actual != relative && look(actual, whole + actual) == 0;
+        cur = fs::path(whole + (actual.empty() ? relative : actual));
     } else {
         cur = folder;
+        found = true;
         for (std::string_view part : parts) {
             fs::path next = FindEntryNoCase(cur, part);
             if (next.empty()) {
-                r.status = FileStatus::Missing;
-                r.path = cur / std::string(part);
-                return r;
+                cur /= std::string(part);
+                found = false;
+                break;
             }
             cur = next;
         }
-        if (::stat(cur.c_str(), &st) != 0) {
-            r.status = FileStatus::Missing;
-            r.path = cur;
-            return r;
-        }
+        found = found && ::stat(cur.c_str(), &st) == 0;
     }
     r.path = std::move(cur);
+    if (!found) {
+        r.status = FileStatus::Missing;
+        return r;
+    }
+    if (viaLink && !InsideRoot(r.path)) {
+        r.status = FileStatus::Outside;
+        return r;
+    }
     if (!S_ISREG(st.st_mode)) {
         r.status = FileStatus::NotRegular;
         return r;
@@ -121,6 +185,21 @@ ResolvedFile DeliveryFolder::Resolve(std::string_view name) const {
     r.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     r.status = LooksReadable(st) || ::access(r.path.c_str(), R_OK) == 0 ? FileStatus::Ok : FileStatus::Unreadable;
     return r;
+}
+
+std::vector<fs::path> FilesInside(const fs::path& folder, const std::function<bool(const fs::path&)>& wanted) {
+    std::vector<fs::path> files;
+    const std::string root = RealPathOr(folder);
+    const std::string prefix = root.empty() || root.back() != '/' ? root + "/" : root;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || !wanted(it->path())) continue;
+        if (it->is_symlink(ec) && RealPathOr(it->path()).compare(0, prefix.size(), prefix) != 0) continue;
+        files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::string JoinFieldPath(const std::string& folder, std::string_view name) { return folder + std::string(name); }

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace velview {
 
@@ -32,26 +36,46 @@ struct ResolvedFile {
 
 // Resolves a file name of the delivery data, relative to `folder` (its components matched
 // case-insensitively, "\" and "/" both separating). Names that are absolute or contain ".."
-// are never looked at.
-ResolvedFile ResolveDeliveryFile(const std::filesystem::path& folder, std::string_view name);
+// are never looked at; a file that is reached through a symbolic link (or a folder that is
+// one) and lies outside `root` (default: the folder itself) is Outside and never opened.
+ResolvedFile ResolveDeliveryFile(const std::filesystem::path& folder, std::string_view name,
+                                 const std::filesystem::path& root = {});
 
 // The same resolution for many names of one folder: the folder is opened once and names are
 // looked up relative to it, so each photo costs one short lookup instead of a walk along the
-// whole path. Falls back to whole paths when the folder cannot be opened.
+// whole path; the folder's names are indexed by letter case once, at the first name not
+// found as written, so names in other letter case (and missing files) cost a table look-up
+// instead of a scan of the folder. Falls back to whole paths when the folder cannot be opened.
 class DeliveryFolder {
 public:
     // `openFolder` false resolves by whole paths (for a single name, saving the open).
     // Resolve may be called from several threads at once.
-    explicit DeliveryFolder(std::filesystem::path folder, bool openFolder = true);
+    explicit DeliveryFolder(std::filesystem::path folder, bool openFolder = true, std::filesystem::path root = {});
     ~DeliveryFolder();
     DeliveryFolder(const DeliveryFolder&) = delete;
     DeliveryFolder& operator=(const DeliveryFolder&) = delete;
     ResolvedFile Resolve(std::string_view name) const;
+    const std::filesystem::path& Folder() const { return folder_; }
 
 private:
+    // The entry of the folder named `name` ignoring ASCII letter case; empty when none.
+    std::string IndexedName(std::string_view name) const;
+    // Whether a path reached through a link stays inside the root.
+    bool InsideRoot(const std::filesystem::path& path) const;
+
     std::filesystem::path folder_;
     int fd_ = -1;  // -1: whole paths
+    std::string rootReal_;        // the root with every link resolved
+    bool folderOutside_ = false;  // the folder itself leads outside the root
+    mutable std::once_flag indexed_;
+    mutable std::unordered_map<std::string, std::string> index_;  // lower-cased name -> name
 };
+
+// The regular files below `folder` (sub-folders included, links to folders not followed) whose
+// names `wanted` accepts, sorted. A file reached through a symbolic link that leads outside
+// `folder` is left out, so no command reads what such a link points at.
+std::vector<std::filesystem::path> FilesInside(const std::filesystem::path& folder,
+                                               const std::function<bool(const std::filesystem::path&)>& wanted);
 
 // A path as the data fields hold it: the folder (ending in "/") followed by the name.
 std::string JoinFieldPath(const std::string& folder, std::string_view name);
