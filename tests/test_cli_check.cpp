@@ -25,18 +25,67 @@ TEST(CliCheck, ReportsTheDeliberateFaultsOfTheSample) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const std::string& j = r.out;
     EXPECT_TRUE(Has(j, "\"standard_code\":\"C0000R503\""));
-    EXPECT_TRUE(Has(j, "{\"number\":2,\"file\":\"P0000003.JPG\",\"note\":\"\",\"faults\":[{\"field\":\"PctTtl\","
-                       "\"item\":\"写真タイトル\",\"kind\":\"required\",\"mark\":\"◎\""))
+    // Photo numbers are 1-based, as in the text; the serial number is a key of its own.
+    EXPECT_TRUE(Has(j, "{\"number\":3,\"serial\":\"3\",\"file\":\"P0000003.JPG\",\"note\":\"\",\"faults\":[{"
+                       "\"field\":\"PctTtl\",\"item\":\"写真タイトル\",\"kind\":\"required\",\"mark\":\"◎\",\"value\":\"\","
+                       "\"detail\":\"\",\"message\":\"写真タイトル: 必須項目が未入力（必要度 ◎）\"}]}"))
         << j;
-    EXPECT_TRUE(Has(j, "\"field\":\"PctTtl\",\"item\":\"写真タイトル\",\"kind\":\"length\""));
-    EXPECT_TRUE(Has(j, "\"field\":\"PctLBn\",\"item\":\"写真-大分類\",\"kind\":\"class\""));
+    EXPECT_TRUE(Has(j, "\"kind\":\"length\",\"mark\":\"◎\",\"value\":\"下層路盤工の"));
+    EXPECT_TRUE(Has(j, "\"limit\":254,\"actual\":444,\"detail\":\"\",\"message\":\"写真タイトル: 文字数超過 444/254 バイト「"));
+    EXPECT_TRUE(Has(j, "\"kind\":\"class\",\"mark\":\"◎\",\"value\":\"工事X\""));
+    EXPECT_TRUE(Has(j, "写真-大分類: 区分外の値「工事X」（使える値: 工事, 測量, 調査"));
     EXPECT_TRUE(Has(j, "\"field\":\"PctKbn\",\"item\":\"写真区分\",\"kind\":\"class\""));
     EXPECT_TRUE(Has(j, "\"field\":\"PctYMD\",\"item\":\"撮影年月日\",\"kind\":\"required\""));
-    EXPECT_TRUE(Has(j, "\"kind\":\"file\",\"mark\":\"◎\",\"detail\":\"file not found\""));
+    EXPECT_TRUE(Has(j, "\"detail\":\"file not found\",\"message\":\"写真ファイル名: ファイルが見つかりません「P0000008.JPG」\""));
     EXPECT_TRUE(Has(j, "\"detail\":\"file name leads outside the delivery\""));
-    EXPECT_TRUE(Has(j, "\"summary\":{\"photos\":12,\"photos_with_faults\":7,\"problems\":0,\"required\":2,\"length\":1,"
-                       "\"class\":2,\"prefix\":0,\"rule\":0,\"file\":2}"))
+    EXPECT_TRUE(Has(j, "\"summary\":{\"photos\":12,\"photos_with_faults\":7,\"problems\":0,\"notes\":0,\"required\":2,"
+                       "\"length\":1,\"class\":2,\"prefix\":0,\"rule\":0,\"file\":2,\"character\":0,\"rule_master\":\"none\"}"))
         << j;
+    // The text names the same photos the same way, in Japanese.
+    auto t = RunCliIn(dir, {"check", (kSamples / "r5-sjis").string(), "--standard", "C0000R503"});
+    EXPECT_TRUE(Has(t.out, "\n写真 3（シリアル番号 3） P0000003.JPG\n  写真タイトル: 必須項目が未入力（必要度 ◎） [PctTtl]\n"))
+        << t.out;
+    EXPECT_TRUE(Has(t.out, "写真 12 枚、不備のある写真 7 枚、読み込みの問題 0 件、注記 0 件\n"
+                           "不備の内訳: 必須 2、文字数 1、区分 2、先頭文字 0、関連 0、ファイル 2、文字 0\n"));
+}
+
+// Faults other programs' deliveries showed: a character Shift_JIS cannot hold in a UTF-8
+// PHOTO.XML, and 代表写真 / 提出頻度写真 left empty or holding other values.
+TEST(CliCheck, CharactersAndMarksOfOtherProgramsDeliveries) {
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
+    ScratchDir dir;
+    const fs::path copy = dir / "utf8";
+    fs::copy(kSamples / "r5-utf8", copy, fs::copy_options::recursive);
+    const fs::path xml = copy / "PHOTO" / "PHOTO.XML";
+    std::string s = test::ReadBytes(xml);
+    auto replaceNth = [&](const std::string& from, const std::string& to, int nth) {
+        std::size_t at = 0;
+        for (int i = 0; i <= nth; ++i) at = s.find(from, i ? at + 1 : 0);
+        ASSERT_NE(at, std::string::npos) << from;
+        s.replace(at, from.size(), to);
+    };
+    replaceNth("<写真タイトル>着手前全景", "<写真タイトル>\xF0\xA0\xAE\xB7野家前", 0);
+    replaceNth("<代表写真>0</代表写真>", "<代表写真></代表写真>", 0);
+    replaceNth("<提出頻度写真>0</提出頻度写真>", "<提出頻度写真>はい</提出頻度写真>", 1);
+    test::WriteBytes(xml, s);
+    auto r = RunCliIn(dir, {"check", copy.string(), "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Has(r.out, "\"kind\":\"character\",\"mark\":\"◎\",\"value\":\"\xF0\xA0\xAE\xB7野家前\",\"detail\":\"U+20BB7\","
+                           "\"message\":\"写真タイトル: Shift_JIS で表せない文字「\xF0\xA0\xAE\xB7」 (U+20BB7)\""))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "\"field\":\"DaiPct\",\"item\":\"代表写真\",\"kind\":\"required\""));
+    EXPECT_TRUE(Has(r.out, "\"field\":\"FrqPct\",\"item\":\"提出頻度写真\",\"kind\":\"class\",\"mark\":\"◎\",\"value\":\"はい\""));
+    EXPECT_TRUE(Has(r.out, "\"photos_with_faults\":3")) << r.out;
+    // The 情報エラー filter lists exactly the photos the check finds faults in.
+    auto filtered = RunCliIn(dir, {"filter", copy.string(), "--info-error"});
+    std::vector<std::string> numbers;
+    for (std::size_t at = 0; at < filtered.out.size();) {
+        const std::size_t space = filtered.out.find(' ', at), end = filtered.out.find('\n', at);
+        if (space == std::string::npos || end == std::string::npos) break;
+        numbers.push_back(filtered.out.substr(at, space - at));
+        at = end + 1;
+    }
+    EXPECT_EQ(numbers.size(), 3u) << filtered.out;
 }
 
 TEST(CliFilter, ConditionsSelectThePhotos) {
@@ -127,13 +176,31 @@ TEST(CliCheck, CleanDeliveriesPassAndOtherMediaAreNotes) {
     }
     auto two = RunCliIn(dir, {"check", (kSamples / "two-media" / "Disk1").string(), "--json"});
     EXPECT_EQ(two.exitCode, 0) << two.out;
-    EXPECT_TRUE(Has(two.out, "\"note\":\"the photo file is on medium 2\""));
-    // The expressway delivery switches to the company standard and finds the unknown work type.
-    auto ex = RunCliIn(dir, {"check", (kSamples / "expressway").string(), "--json"});
-    EXPECT_EQ(ex.exitCode, 1);
-    EXPECT_TRUE(Has(ex.err, "使用する適用基準（案）を '東・中・西日本高速道路株式会社[平成24年7月版]' に設定します。"))
-        << ex.err;
-    EXPECT_TRUE(Has(ex.out, "\"field\":\"KshNam\",\"item\":\"工種\",\"kind\":\"rule\""));
+    EXPECT_TRUE(Has(two.out, "\"note\":\"写真ファイルは 2 枚目のメディアにあります\""));
+}
+
+// The built-in expressway masters are representative lists: a name they lack is a note and the
+// summary says so. A master of the user's own counts as transcribed: the same name is a fault.
+TEST(CliCheck, NamesMissingFromARepresentativeMasterAreNotes) {
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
+    ScratchDir dir;
+    const std::string ex = (kSamples / "expressway").string();
+    auto r = RunCliIn(dir, {"check", ex, "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(Has(r.err, "使用する適用基準（案）を '東・中・西日本高速道路株式会社[平成24年7月版]' に設定します。")) << r.err;
+    EXPECT_TRUE(Has(r.out, "\"note\":\"工種: マスタに無い名称「存在しない工種」（マスタは代表的な一覧です）\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "\"rule\":0,"));
+    EXPECT_TRUE(Has(r.out, "\"rule_master\":\"representative\""));
+    auto t = RunCliIn(dir, {"check", ex});
+    EXPECT_TRUE(Has(t.out, "代表的なマスタ（公表された一覧の転記ではない）で行いました。")) << t.out;
+
+    const fs::path masters = dir / "data" / "Lumora" / "VelView" / "masters";
+    fs::create_directories(masters);
+    test::WriteBytes(masters / "Ksh130.txt", "土工\n\t掘削工\n\t\t土砂掘削\n舗装工\n");
+    auto own = RunCliIn(dir, {"check", ex, "--json"});
+    EXPECT_EQ(own.exitCode, 1) << own.out;
+    EXPECT_TRUE(Has(own.out, "\"field\":\"KshNam\",\"item\":\"工種\",\"kind\":\"rule\"")) << own.out;
+    EXPECT_TRUE(Has(own.out, "\"rule_master\":\"transcribed\""));
 }
 
 // Without --standard the delivery's 適用要領基準 (in PHOTO.XML, else in INDEX_C.XML beside it)
@@ -171,7 +238,7 @@ TEST(CliCheck, EachMediumOfADeliveryChecksAlone) {
     // Medium 2 on its own: the photos of medium 1 are notes, never faults.
     auto second = RunCliIn(dir, {"check", (two / "Disk2").string(), "--json"});
     EXPECT_EQ(second.exitCode, 0) << second.out;
-    EXPECT_TRUE(Has(second.out, "\"note\":\"the photo file is on medium 1\""));
+    EXPECT_TRUE(Has(second.out, "\"note\":\"写真ファイルは 1 枚目のメディアにあります\""));
     EXPECT_FALSE(Has(second.out, "\"kind\":\"file\""));
     // The folder of both media: every file is found on its medium.
     auto both = RunCliIn(dir, {"check", two.string(), "--json"});
@@ -184,6 +251,7 @@ TEST(CliCheck, EachMediumOfADeliveryChecksAlone) {
     auto gone = RunCliIn(dir, {"check", copy.string(), "--json"});
     EXPECT_EQ(gone.exitCode, 1);
     EXPECT_TRUE(Has(gone.out, "\"file\":\"P0000005.JPG\",\"note\":\"\",\"faults\":[{\"field\":\"PctFNm\"")) << gone.out;
+    EXPECT_TRUE(Has(gone.out, "写真ファイル名: ファイルが見つかりません「P0000005.JPG」"));
 
     // A takeover export needs the digest of every photo with inspection data: without the
     // medium that holds one of them it fails and writes nothing.

@@ -67,7 +67,11 @@ ProcessResult Run(const std::vector<std::string>& args, const std::filesystem::p
             ::setenv("TMPDIR", tmpdir.c_str(), 1);
             ::unsetenv("XDG_RUNTIME_DIR");
         }
-        if (!configHome.empty()) ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        if (!configHome.empty()) {
+            // The user's settings and data files both live in the scratch folder.
+            ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (configHome.parent_path() / "data").c_str(), 1);
+        }
         std::vector<char*> argv;
         std::string exe = VELVIEW_CLI_PATH;
         argv.push_back(exe.data());

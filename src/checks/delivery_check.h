@@ -1,5 +1,6 @@
 // The check of a loaded delivery against the current standard: per photo every fault of the
-// record checks, the relation check and the photo and drawing files.
+// record checks, the relation check, the characters and the photo and drawing files, each
+// with the value, what was expected and a message for people.
 #pragma once
 
 #include <array>
@@ -11,30 +12,47 @@
 
 namespace velview {
 
-enum class FaultKind { Required = 0, Length, Class, Prefix, Rule, File };
-constexpr int kFaultKindCount = 6;
+enum class FaultKind { Required = 0, Length, Class, Prefix, Rule, File, Character };
+constexpr int kFaultKindCount = 7;
+// The stable key of a kind ("required", "length", ...), for programs.
 const char* FaultKindName(FaultKind k);
+// The kind for people ("必須項目が未入力", "文字数超過", ...).
+const char* FaultKindText(FaultKind k);
+// The short Japanese name of a kind for summaries ("必須", "文字数", ...).
+const char* FaultKindShortText(FaultKind k);
 
 struct PhotoFault {
-    FaultKind kind;
+    FaultKind kind = FaultKind::Required;
     int field = -1;         // record field
-    int item = -1;          // item of the standard (-1 for a file fault without item)
-    std::string itemName;   // the standard's name of the item
-    std::string mark;       // "◎", "○", "△", "×"
-    std::string detail;     // what was wrong, for file faults and rule results
+    int item = -1;          // item of the standard (-1 when the field has none)
+    std::string itemName;   // the standard's name of the item (the field's caption without one)
+    std::string mark;       // the item's requirement level: "◎", "○", "△", "×"
+    std::string value;      // the value as delivered (file names without their folder)
+    int limit = -1;         // length: the maximum (-1 when the kind has none)
+    int actual = -1;        // length: the measured length
+    std::string detail;     // a stable detail for programs (file status, code point, result)
+    std::string message;    // the whole fault for people, in Japanese
 };
 
 struct PhotoReport {
-    int number = 0;          // photo number (0-based position)
+    int number = 0;          // 1-based position of the photo in the delivery
+    std::string serial;      // its シリアル番号 as delivered
     std::string file;        // the photo file name as delivered
     std::vector<PhotoFault> faults;
-    std::string note;        // e.g. the file lies on another medium (not a fault)
+    std::vector<std::string> notes;  // not faults: a file on another medium, a name a
+                                     // representative master lacks
 };
+
+// What master the relation check used: none ran, a representative list of our own, or a
+// transcription of the published list (or the user's own).
+enum class RuleMaster { NotRun, Representative, Transcribed };
 
 struct DeliveryReport {
     std::vector<PhotoReport> photos;
     int photosWithFaults = 0;
+    int notes = 0;
     std::array<int, kFaultKindCount> faultsByKind{};
+    RuleMaster ruleMaster = RuleMaster::NotRun;
 };
 
 // The media a delivery folder holds: what its own files name (INDEX_C.XML / INDEX_D.XML, a
@@ -44,5 +62,9 @@ std::set<int> MediaHeld(const TDBExpInp& format, const std::vector<ResolvedFile>
 
 // Checks every record of the format object; `medium` is the medium the data control read.
 DeliveryReport CheckDelivery(const TDBExpInp& format, int medium);
+
+// The summary line for people: photos, photos with faults, load problems, notes, and the
+// faults by kind.
+std::string DeliverySummaryText(const DeliveryReport& report, std::size_t loadProblems);
 
 }  // namespace velview

@@ -1,7 +1,10 @@
 #include "checks/work_type_master.h"
 
 #include "common/file_io.h"
+#include "common/ext_registry.h"
+#include "common/text_encoding.h"
 #include "common/tree_ini.h"
+#include "data/delivery_files.h"
 #include "ent/code_sets.h"
 #include "ent/current_standard.h"
 #include "ent/ent_info.h"
@@ -26,21 +29,36 @@ std::string WorkTypeMasterName(std::string_view code) {
 
 void SetWorkTypeMasterFolder(fs::path folder) { g_masterFolder = std::move(folder); }
 const fs::path& WorkTypeMasterFolder() { return g_masterFolder; }
+fs::path UserMasterFolder() { return UserDataFolder() / "masters"; }
 
 void TRule::Prepare(const std::string& code, const std::string& identifier) {
-    if (loaded_ && code == code_ && identifier == identifier_) return;
     const std::string base = WorkTypeMasterName(code);
     if (base.empty()) throw IoError("standard " + code + " has no work-type master");
-    const fs::path folder = WorkTypeMasterFolder();
+    // A user's own master of the name wins over the built-in one.
+    const fs::path own = FindEntryNoCase(UserMasterFolder(), base + ".txt");
+    const bool user = !own.empty() && IsRegularFile(own);
+    const fs::path folder = user ? UserMasterFolder() : WorkTypeMasterFolder();
+    const fs::path source = user ? own : folder / (base + ".txt");
+    if (loaded_ && code == code_ && identifier == identifier_ && source == source_) return;
     bool visible = true;
+    // The built-in masters are representative lists; a master says so in its settings, and
+    // one without them (a user's) is taken as transcribed.
+    bool transcribed = true;
     TTreeIni settings;
-    settings.LoadFile((folder / (base + ".tin")).string(), LoadMode::Open);  // missing: defaults
+    const fs::path settingsFile = FindEntryNoCase(folder, base + ".tin");
+    if (!settingsFile.empty()) settings.LoadFile(settingsFile.string(), LoadMode::Open);
     TExtStringList& info = settings.Values("Vel Information");
-    if (info.ReadString("FileType") == "Ksh") visible = info.ReadBool("KbnTreeVisible", true);
+    if (info.ReadString("FileType") == "Ksh") {
+        visible = info.ReadBool("KbnTreeVisible", true);
+        transcribed = info.ReadBool("Transcribed", true);
+    }
     TTreeString master;
-    master.LoadFromFile(folder / (base + ".txt"));
+    const std::string bytes = ReadRegularFile(source);
+    master.SetText(text::IsValidUtf8(bytes) ? bytes : text::DecodeCp932(bytes).utf8);
     master_ = std::move(master);
     treeVisible_ = visible;
+    transcribed_ = transcribed;
+    source_ = source;
     code_ = code;
     identifier_ = identifier;
     loaded_ = true;
@@ -60,6 +78,8 @@ bool TRuleInspector::Active() const {
 void TRuleInspector::Prepare(const std::string& code) {
     if (!Active()) return;
     const std::string identifier = TEntInfo::Instance().CodeValue(code, "DefKshID");
+    // Asked for every photo: once prepared for a code, the master stays until the code or its
+    // identifier changes (a master put in the user folder meanwhile counts from then on).
     if (code == lastCode_ && rule_->Loaded() && rule_->Identifier() == identifier) return;
     lastCode_ = code;
     try {
@@ -74,6 +94,10 @@ void TRuleInspector::Prepare(const std::string& code) {
 bool TRuleInspector::UsableFor(const std::string& code) {
     Prepare(code);
     return failedCode_ != code && rule_->Loaded() && rule_->Code() == code;
+}
+
+bool TRuleInspector::MasterTranscribed(const std::string& code) {
+    return Active() && UsableFor(code) && rule_->Transcribed();
 }
 
 std::vector<std::string> TRuleInspector::TakeProblems() {

@@ -18,6 +18,9 @@ std::string WorkTypeMasterName(std::string_view code);
 // The folder the masters were extracted to (set at start-up).
 void SetWorkTypeMasterFolder(std::filesystem::path folder);
 const std::filesystem::path& WorkTypeMasterFolder();
+// Where a user's own masters lie ("masters" in the user data folder): a "KshNNN.txt" there
+// (UTF-8 or Shift_JIS, TAB-indented) replaces the built-in master of that name.
+std::filesystem::path UserMasterFolder();
 
 class TRule {
 public:
@@ -30,12 +33,19 @@ public:
     const std::string& Identifier() const { return identifier_; }
     bool Loaded() const { return loaded_; }
     bool TreeVisible() const { return treeVisible_; }
+    // Whether the master is a transcription of the published list (a user's own masters are
+    // taken as such) rather than a representative list; only a transcribed master makes a name
+    // it lacks a fault.
+    bool Transcribed() const { return transcribed_; }
+    const std::filesystem::path& Source() const { return source_; }
     const TTreeString& Master() const { return master_; }
 
 private:
     std::string code_, identifier_;
     bool loaded_ = false;
     bool treeVisible_ = true;
+    bool transcribed_ = true;
+    std::filesystem::path source_;
     TTreeString master_;
 };
 
@@ -57,6 +67,10 @@ public:
     // Work type, kind and detail against the master: 2 complete, 1 work type and kind, 0 work
     // type only, -1 none; the lines are major category, photo category, work type, kind, detail.
     virtual int CheckWorkTypes(const std::string& code, const std::vector<std::string>& lines);
+
+    // Whether the master the code's check uses is a transcribed one (false when the check
+    // cannot run for the code).
+    bool MasterTranscribed(const std::string& code);
 
     // Problems met while preparing (a master that could not be loaded), each reported once.
     std::vector<std::string> TakeProblems();

@@ -61,25 +61,32 @@ int CheckCommand(const Args& args) {
         WriteProblems(w, format.Problems);
         w.Key("photos").BeginArray();
         for (const PhotoReport& p : report.photos) {
-            if (p.faults.empty() && p.note.empty()) continue;
-            w.BeginObject().Field("number", p.number).Field("file", p.file).Field("note", p.note);
+            if (p.faults.empty() && p.notes.empty()) continue;
+            std::string note;
+            for (const std::string& n : p.notes) note += (note.empty() ? "" : "; ") + n;
+            w.BeginObject().Field("number", p.number).Field("serial", p.serial).Field("file", p.file).Field("note", note);
             w.Key("faults").BeginArray();
-            for (const PhotoFault& f : p.faults)
+            for (const PhotoFault& f : p.faults) {
                 w.BeginObject()
                     .Field("field", std::string(FieldKey(f.field)))
                     .Field("item", f.itemName)
                     .Field("kind", FaultKindName(f.kind))
                     .Field("mark", f.mark)
-                    .Field("detail", f.detail)
-                    .EndObject();
+                    .Field("value", f.value);
+                if (f.limit >= 0) w.Field("limit", f.limit).Field("actual", f.actual);
+                w.Field("detail", f.detail).Field("message", f.message).EndObject();
+            }
             w.EndArray().EndObject();
         }
         w.EndArray();
         w.Key("summary").BeginObject().Field("photos", static_cast<int>(report.photos.size()))
             .Field("photos_with_faults", report.photosWithFaults)
-            .Field("problems", static_cast<int>(format.Problems.size()));
+            .Field("problems", static_cast<int>(format.Problems.size()))
+            .Field("notes", report.notes);
         for (int k = 0; k < kFaultKindCount; ++k)
             w.Field(FaultKindName(static_cast<FaultKind>(k)), report.faultsByKind[static_cast<std::size_t>(k)]);
+        static const char* kMasters[] = {"none", "representative", "transcribed"};
+        w.Field("rule_master", kMasters[static_cast<int>(report.ruleMaster)]);
         w.EndObject().EndObject();
         Print(w.Text() + "\n");
     } else {
@@ -90,26 +97,14 @@ int CheckCommand(const Args& args) {
             for (const LoadProblem& p : format.Problems) Print("  " + DescribeLoadProblem(p) + "\n");
         }
         for (const PhotoReport& p : report.photos) {
-            if (p.faults.empty() && p.note.empty()) continue;
-            Print("\n写真 " + std::to_string(p.number + 1) + " " + (p.file.empty() ? "(ファイル名なし)" : p.file) + "\n");
-            if (!p.note.empty()) Print("  note: " + p.note + "\n");
-            for (const PhotoFault& f : p.faults) {
-                std::string line = "  " + std::string(FieldKey(f.field));
-                if (!f.itemName.empty()) line += " " + f.itemName;
-                line += ": " + std::string(FaultKindName(f.kind));
-                if (!f.mark.empty()) line += " " + f.mark;
-                if (!f.detail.empty()) line += " (" + f.detail + ")";
-                Print(line + "\n");
-            }
+            if (p.faults.empty() && p.notes.empty()) continue;
+            std::string head = "\n写真 " + std::to_string(p.number);
+            if (!p.serial.empty()) head += "（シリアル番号 " + p.serial + "）";
+            Print(head + " " + (p.file.empty() ? "(ファイル名なし)" : p.file) + "\n");
+            for (const PhotoFault& f : p.faults) Print("  " + f.message + " [" + std::string(FieldKey(f.field)) + "]\n");
+            for (const std::string& n : p.notes) Print("  注記: " + n + "\n");
         }
-        char summary[256];
-        std::snprintf(summary, sizeof summary,
-                      "\n%zu photos, %d with faults; required %d, length %d, class %d, prefix %d, rule %d, file %d; "
-                      "load problems %zu\n",
-                      report.photos.size(), report.photosWithFaults, report.faultsByKind[0], report.faultsByKind[1],
-                      report.faultsByKind[2], report.faultsByKind[3], report.faultsByKind[4], report.faultsByKind[5],
-                      format.Problems.size());
-        Print(summary);
+        Print("\n" + DeliverySummaryText(report, format.Problems.size()));
     }
     // A delivery that could not be read completely never passes: 2 when nothing was read.
     if (!format.Problems.empty()) return format.Photos.Count() > 0 ? 1 : 2;

@@ -584,14 +584,8 @@ const NamedValue* Find(const Store& store, std::string_view key, std::string_vie
 const std::string& ProgramName() { return ProgramNameStorage(); }
 void SetProgramName(std::string name) { ProgramNameStorage() = std::move(name); }
 
-fs::path SettingsStoreFolder() {
-    {
-        std::lock_guard lock(FolderMutex());
-        if (!FolderOverride().empty()) return FolderOverride();
-    }
-    // Relative values are to be ignored, as other desktop programs do.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/') return fs::path(xdg) / "Lumora";
+namespace {
+std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     std::string homeDir = (home && *home) ? home : "";
     if (homeDir.empty()) {
@@ -602,7 +596,32 @@ fs::path SettingsStoreFolder() {
             result->pw_dir)
             homeDir = result->pw_dir;
     }
-    return fs::path(homeDir.empty() ? "." : homeDir) / ".config" / "Lumora";
+    return homeDir.empty() ? "." : homeDir;
+}
+
+// An XDG base folder: the variable when it holds an absolute path (relative values are to be
+// ignored, as other desktop programs do), else the default below the home folder.
+fs::path XdgFolder(const char* variable, const char* fallback) {
+    const char* xdg = std::getenv(variable);
+    if (xdg && *xdg == '/') return fs::path(xdg);
+    return fs::path(HomeFolder()) / fallback;
+}
+}  // namespace
+
+fs::path SettingsStoreFolder() {
+    {
+        std::lock_guard lock(FolderMutex());
+        if (!FolderOverride().empty()) return FolderOverride();
+    }
+    return XdgFolder("XDG_CONFIG_HOME", ".config") / "Lumora";
+}
+
+fs::path UserDataFolder() {
+    {
+        std::lock_guard lock(FolderMutex());
+        if (!FolderOverride().empty()) return FolderOverride().parent_path().parent_path() / "data" / "Lumora" / "VelView";
+    }
+    return XdgFolder("XDG_DATA_HOME", ".local/share") / "Lumora" / "VelView";
 }
 
 void SetSettingsStoreFolder(fs::path folder) {

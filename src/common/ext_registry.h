@@ -18,7 +18,13 @@ void SetProgramName(std::string name);
 // Where the store file lives: $XDG_CONFIG_HOME/Lumora/ (default ~/.config/Lumora/).
 std::filesystem::path SettingsStoreFolder();
 // Tests and tools may point the store elsewhere; an empty path restores the default.
+// Pointing the store elsewhere moves the user data folder beside it ("data" next to the
+// store's folder), so a test touches neither.
 void SetSettingsStoreFolder(std::filesystem::path folder);
+
+// Files of the user's own that the program reads (work-type masters):
+// $XDG_DATA_HOME/Lumora/VelView/ (default ~/.local/share/Lumora/VelView/).
+std::filesystem::path UserDataFolder();
 
 // Window placement as plain data; the GUI applies it to its windows.
 struct WindowPlacement {

@@ -36,6 +36,18 @@ const char* FileStatusText(FileStatus s) {
     return "?";
 }
 
+const char* FileStatusMessage(FileStatus s) {
+    switch (s) {
+        case FileStatus::Ok: return "ファイルがあります";
+        case FileStatus::Empty: return "ファイル名がありません";
+        case FileStatus::Missing: return "ファイルが見つかりません";
+        case FileStatus::Outside: return "ファイル名が納品データの外を指しています";
+        case FileStatus::NotRegular: return "通常のファイルではありません";
+        case FileStatus::Unreadable: return "ファイルを読めません";
+    }
+    return "?";
+}
+
 namespace {
 
 // Whether the mode bits alone grant reading to this process, saving a system call per photo

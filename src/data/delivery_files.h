@@ -25,7 +25,10 @@ enum class FileStatus {
     NotRegular,  // a folder, device, FIFO or socket
     Unreadable,  // a regular file that cannot be opened
 };
+// A stable English key of the status ("file not found", ...), for programs.
 const char* FileStatusText(FileStatus s);
+// The same for people, in Japanese ("ファイルが見つかりません", ...).
+const char* FileStatusMessage(FileStatus s);
 
 struct ResolvedFile {
     FileStatus status = FileStatus::Empty;

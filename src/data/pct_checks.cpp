@@ -45,6 +45,7 @@ std::shared_ptr<const CheckContext> Build(const TEntType& s) {
     c->majorCategories = TEntInfo::Instance().MajorCategories(s.code);
     c->photoCategories = TEntInfo::Instance().PhotoCategories(s.code);
     c->ruleActive = TRuleInspector::Instance().Active();
+    c->ruleTranscribed = c->ruleActive && TRuleInspector::Instance().MasterTranscribed(s.code);
     return c;
 }
 
@@ -123,8 +124,7 @@ bool RequiredFault(const CheckContext& c, const TCustomPctInfo& r, int f) {
     return fault;
 }
 
-bool LengthFault(const CheckContext& c, const TCustomPctInfo& r, int f, int item) {
-    if (c.Level(f) > 3) return false;
+std::size_t FieldLength(const CheckContext& c, const TCustomPctInfo& r, int f) {
     std::size_t len = 0;
     if (f >= fld::PctFNm && f <= fld::RefFN3) {
         len = MeasuredLength(c, FileNamePart(r.FieldView(f)));
@@ -134,7 +134,12 @@ bool LengthFault(const CheckContext& c, const TCustomPctInfo& r, int f, int item
     } else {
         len = MeasuredLength(c, r.FieldView(f));
     }
-    return len > static_cast<std::size_t>(c.maxLength[static_cast<std::size_t>(item)]);
+    return len;
+}
+
+bool LengthFault(const CheckContext& c, const TCustomPctInfo& r, int f, int item) {
+    if (c.Level(f) > 3) return false;
+    return FieldLength(c, r, f) > static_cast<std::size_t>(c.maxLength[static_cast<std::size_t>(item)]);
 }
 
 std::uint64_t ClassMask(const CheckContext& c, const TCustomPctInfo& r) {
@@ -165,6 +170,10 @@ std::uint64_t ClassMask(const CheckContext& c, const TCustomPctInfo& r) {
 }
 
 }  // namespace
+
+std::size_t MeasuredFieldLength(const TCustomPctInfo& r, int f) { return FieldLength(*CurrentCheckContext(), r, f); }
+
+const char* LengthUnit() { return CurrentCheckContext()->layout == ItemLayout::D ? "文字" : "バイト"; }
 
 std::optional<NonCp932Char> FirstNonCp932InField(const TCustomPctInfo& r, int f) {
     // File names are held with the folder they were read from; only the delivered name counts.
@@ -275,7 +284,8 @@ int RuleResult(const TCustomPctInfo& r) {
 }
 
 bool TCustomPctInfo::RulesOk() const {
-    if (!CurrentCheckContext()->ruleActive) return true;
+    // A name missing from a representative master is no fault.
+    if (!CurrentCheckContext()->ruleTranscribed) return true;
     return RuleResult(*this) == 2;
 }
 
@@ -296,7 +306,7 @@ CellColour CheckColour(const TCustomPctInfo& r, int item) {
     }
     static const int kBase[] = {5, 6, 4, 4, 4};
     const int base = c->layout == ItemLayout::D ? 3 : kBase[std::clamp(c->dtdType, 1, 5) - 1];
-    if (item >= base + 2 && item <= base + 4 && c->ruleActive) {
+    if (item >= base + 2 && item <= base + 4 && c->ruleTranscribed) {
         const int result = RuleResult(r);
         if (result < item - base - 2) return CellColour::Rgb(kOtherFaultRgb[0], kOtherFaultRgb[1], kOtherFaultRgb[2]);
     }

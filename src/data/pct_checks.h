@@ -34,6 +34,9 @@ struct CheckContext {
     std::vector<std::string> majorCategories;
     std::vector<std::string> photoCategories;
     bool ruleActive = false;
+    // The relation check's master is a transcription of the published list: only then is a
+    // name it lacks a fault (with a representative master it is a note).
+    bool ruleTranscribed = false;
 
     int ItemOf(int f) const { return (f >= 0 && f < 52) ? itemOfField[static_cast<std::size_t>(f)] : -1; }
     int FieldOf(int item) const;
@@ -63,6 +66,12 @@ constexpr std::uint8_t kRequiredFaultRgb[3] = {255, 187, 187};
 constexpr std::uint8_t kOtherFaultRgb[3] = {255, 255, 176};
 
 CellColour CheckColour(const TCustomPctInfo& record, int item);
+
+// The length the length check measures for field f: CP932 bytes (characters under layout D);
+// file names without their folder; for a list field its longest entry.
+std::size_t MeasuredFieldLength(const TCustomPctInfo& record, int f);
+// The unit of that length for messages: "バイト", or "文字" under layout D.
+const char* LengthUnit();
 
 // The first character of a field (of any entry of a list field) that CP932 cannot hold, for
 // the character fault: the character as UTF-8 and its code point, or an invalid byte.
