@@ -4,8 +4,10 @@
 # Compares how long VelView takes to read and check a large delivery with how long xmllint
 # takes merely to parse it: an honest yardstick, since xmllint does less work than a check.
 # Builds nothing. CLI defaults to build/src/cli/velview-cli (relative to the repository root),
-# N to 20000 photo records. Each command runs 3 times; the best wall time and the peak resident
-# memory of that run are reported, measured with GNU time (/usr/bin/time, package "time").
+# N to 20000 photo records. The check runs on three copies: the files present as named, present
+# in other letter case, and missing. Each command runs 5 times; the best wall time and the peak
+# resident memory of that run are reported, measured with GNU time (/usr/bin/time, package
+# "time").
 
 set -u
 
@@ -13,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 cli=${1:-$root/build/src/cli/velview-cli}
 n=${2:-20000}
-runs=3
+runs=5
 
 for tool in /usr/bin/time xmllint python3; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -73,12 +75,44 @@ if ! "$cli" help 2>&1 | grep -q '^ *check'; then
     exit 0
 fi
 
-# Exit status 1 is the normal result here: the big delivery has no photo files, so the check
-# finds faults.
-vel=$(measure "velview-cli check" "0 1" "$cli" check "$delivery") || exit 1
-vel_t=${vel% *} vel_m=${vel#* }
-printf '%-28s %8s s  %8s KB peak\n' "velview-cli check" "$vel_t" "$vel_m"
-awk -v a="$vel_t" -v b="$xml_t" 'BEGIN {
-    if (b > 0) printf "ratio velview-cli / xmllint:  %.2f\n", a / b
-    else       printf "ratio velview-cli / xmllint:  (xmllint time below the clock resolution)\n"
-}'
+# Three cases on the same PHOTO.XML: the photo and drawing files present as the XML names them,
+# present in other letter case (a Windows delivery copied to Linux), and missing. The files
+# are hard links to one small JPEG: the check only looks them up, it does not read them.
+# (a copy of its own: a file takes at most some 65000 links)
+sample=$tmp/sample.jpg
+cp "$root/samples/deliveries/r5-clean/PHOTO/PIC/P0000001.JPG" "$sample" || exit 2
+make_files() {  # make_files FOLDER upper|lower
+    mkdir -p "$1/PIC" "$1/DRA"
+    python3 - "$delivery/PHOTO.XML" "$1" "$2" "$sample" <<'PY'
+import os, re, sys
+xml, folder, case, sample = sys.argv[1:5]
+text = open(xml, "rb").read().decode("cp932")
+for sub, tag in (("PIC", "写真ファイル名"), ("DRA", "参考図ファイル名")):
+    for name in set(re.findall("<%s>([^<]+)</%s>" % (tag, tag), text)):
+        target = os.path.join(folder, sub, name.lower() if case == "lower" else name)
+        if not os.path.exists(target):
+            os.link(sample, target)
+PY
+}
+for c in same other; do
+    mkdir -p "$tmp/$c"
+    ln "$delivery/PHOTO.XML" "$tmp/$c/PHOTO.XML"
+done
+make_files "$tmp/same" upper || exit 2
+make_files "$tmp/other" lower || exit 2
+
+# Exit status 1 is a normal result here: the deliveries have faults (and, in the last case,
+# no photo files at all).
+for c in "same:files present, same case:$tmp/same" "other:files present, other case:$tmp/other" \
+         "missing:files missing:$delivery"; do
+    label=${c#*:}
+    dir=${label#*:}
+    label=${label%%:*}
+    vel=$(measure "velview-cli check ($label)" "0 1" "$cli" check "$dir") || exit 1
+    vel_t=${vel% *} vel_m=${vel#* }
+    printf '%-28s %8s s  %8s KB peak  ' "check, $label" "$vel_t" "$vel_m"
+    awk -v a="$vel_t" -v b="$xml_t" 'BEGIN {
+        if (b > 0) printf "ratio to xmllint %.2f\n", a / b
+        else       printf "(xmllint time below the clock resolution)\n"
+    }'
+done

@@ -77,6 +77,37 @@ TEST(TagReader, EncodingDetection) {
     EXPECT_NE(bad.problems[0].message.find("0x80"), std::string::npos);
 }
 
+// A file is read in pieces of 1 MB: characters, CR LF pairs and bad bytes cut by a piece's end
+// decode exactly as when the whole file is decoded at once.
+TEST(TagReader, ReadingInPiecesDecodesAsAWhole) {
+    ScratchDir dir;
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "Shift_JIS");
+        std::string bytes = utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" : "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+        const std::string line = "<写真タイトル>ｱ撮影𠮷状況 A&amp;B</写真タイトル>\r\n";
+        const std::string encoded = utf8 ? line : text::EncodeCp932(line).bytes;
+        // Every alignment of the line against the piece boundary occurs somewhere.
+        std::size_t nextBoundary = std::size_t(1) << 20;
+        while (bytes.size() < (std::size_t(5) << 20)) {
+            bytes += encoded;
+            bytes += std::string(bytes.size() % 7, 'x');
+            // A bad byte just before each piece boundary, its line counted across pieces.
+            if (bytes.size() + 2 >= nextBoundary) {
+                bytes += '\x80';
+                nextBoundary += std::size_t(1) << 20;
+            }
+        }
+        test::WriteBytes(dir / "PHOTO.XML", bytes);
+        const DecodedXml whole = DecodeXmlBytes(bytes);
+        const DecodedXml pieces = ReadXmlFile(dir / "PHOTO.XML", std::uint64_t(1) << 31);
+        EXPECT_EQ(pieces.encoding, whole.encoding);
+        EXPECT_TRUE(pieces.text == whole.text);
+        ASSERT_EQ(pieces.problems.size(), whole.problems.size());
+        ASSERT_GE(whole.problems.size(), 4u);
+        for (std::size_t i = 0; i < whole.problems.size(); ++i) EXPECT_EQ(pieces.problems[i].line, whole.problems[i].line);
+    }
+}
+
 // Reads a PHOTO.XML text (UTF-8) through a folder of its own.
 class XmlDoc : public ::testing::Test {
 protected:

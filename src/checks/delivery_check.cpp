@@ -1,7 +1,11 @@
 #include "checks/delivery_check.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "checks/work_type_master.h"
 #include "data/delivery_folder.h"
@@ -73,6 +77,41 @@ std::string Allowed(const CheckContext& c, int f) {
 
 std::string Quoted(std::string_view v) { return "「" + std::string(v) + "」"; }
 
+// Every photo file, looked up while the record checks of every photo are computed: on a large
+// delivery the system call a photo costs as much as its checks. Both threads take photos to
+// look up from one counter, the main thread once its checks are done.
+std::vector<ResolvedFile> ResolvePhotoFilesWhileChecking(const TDBExpInp& format) {
+    const std::size_t count = static_cast<std::size_t>(format.Photos.Count());
+    std::vector<ResolvedFile> files(count);
+    std::atomic<std::size_t> next{0};
+    constexpr std::size_t kBatch = 64;
+    const auto resolve = [&] {
+        for (std::size_t from; (from = next.fetch_add(kBatch)) < count;)
+            for (std::size_t n = from; n < std::min(count, from + kBatch); ++n)
+                if (const TEIPctInfo* rec = format.Photos.At(static_cast<int>(n)); rec && !rec->FieldView(fld::PctFNm).empty())
+                    files[n] = format.PhotoFile(*rec);
+    };
+    std::thread helper;
+    if (count >= 512 && std::thread::hardware_concurrency() >= 2) {
+        try {
+            helper = std::thread(resolve);
+        } catch (const std::system_error&) {
+        }
+    }
+    // Each record caches its results; the report then only reads them.
+    for (std::size_t n = 0; n < count; ++n)
+        if (const TEIPctInfo* rec = format.Photos.At(static_cast<int>(n))) {
+            rec->RequiredOk();
+            rec->LengthOk();
+            rec->ClassOk();
+            rec->PrefixOk();
+            rec->CharactersOk();
+        }
+    resolve();
+    if (helper.joinable()) helper.join();
+    return files;
+}
+
 }  // namespace
 
 std::set<int> MediaHeld(const TDBExpInp& format, const std::vector<ResolvedFile>& files, int medium) {
@@ -97,10 +136,7 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
     };
     if (c->ruleActive) report.ruleMaster = c->ruleTranscribed ? RuleMaster::Transcribed : RuleMaster::Representative;
 
-    std::vector<ResolvedFile> files(static_cast<std::size_t>(format.Photos.Count()));
-    for (int n = 0; n < format.Photos.Count(); ++n)
-        if (const TEIPctInfo* rec = format.Photos.At(n); rec && !rec->FieldView(fld::PctFNm).empty())
-            files[static_cast<std::size_t>(n)] = format.PhotoFile(*rec);
+    const std::vector<ResolvedFile> files = ResolvePhotoFilesWhileChecking(format);
     const std::set<int> held = MediaHeld(format, files, medium);
     auto known = [&](int m) {
         for (const MediumFolder& k : format.Media)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 
 namespace velview {
@@ -44,15 +45,44 @@ bool IsRegularFile(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ReadRegularFile(const fs::path& path, std::uint64_t maxBytes) {
+namespace {
+// Opens a regular file for reading: never waits on a FIFO, refuses anything else and files
+// above the limit.
+int OpenRegularFile(const fs::path& path, std::uint64_t maxBytes, struct stat& st) {
     // O_NONBLOCK keeps open() of a FIFO from waiting for a writer; fstat then refuses it.
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) throw IoError(path.string() + ": " + ErrnoText(errno));
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0) throw IoError(path.string() + ": " + ErrnoText(errno));
     if (!S_ISREG(st.st_mode)) throw IoError(path.string() + ": not a regular file");
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
         throw IoError(path.string() + ": file too large (" + std::to_string(st.st_size) + " bytes)");
+    return fd.release();
+}
+}  // namespace
+
+void ReadRegularFileInChunks(const fs::path& path, std::uint64_t maxBytes, std::size_t chunk,
+                             const std::function<void(std::string_view, std::uint64_t)>& consume) {
+    struct stat st {};
+    Fd fd(OpenRegularFile(path, maxBytes, st));
+    std::unique_ptr<char[]> buf(new char[chunk]);
+    std::uint64_t total = 0;
+    for (;;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, maxBytes - total));
+        if (want == 0) break;
+        ssize_t n = ::read(fd.get(), buf.get(), want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw IoError(path.string() + ": " + ErrnoText(errno));
+        }
+        if (n == 0) break;
+        total += static_cast<std::uint64_t>(n);
+        consume(std::string_view(buf.get(), static_cast<std::size_t>(n)), static_cast<std::uint64_t>(st.st_size));
+    }
+}
+
+std::string ReadRegularFile(const fs::path& path, std::uint64_t maxBytes) {
+    struct stat st {};
+    Fd fd(OpenRegularFile(path, maxBytes, st));
     std::string data;
     data.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ bool IsRegularFile(const std::filesystem::path& path);
 // blocking on FIFOs or devices, and files larger than maxBytes.
 std::string ReadRegularFile(const std::filesystem::path& path,
                             std::uint64_t maxBytes = std::uint64_t(1) << 31);
+
+// Reads a regular file piece by piece (at most `chunk` bytes a call of `consume`, which also
+// gets the file's size as fstat gave it before reading), so that a large file is never held
+// whole; the same refusals and limit as ReadRegularFile.
+void ReadRegularFileInChunks(const std::filesystem::path& path, std::uint64_t maxBytes, std::size_t chunk,
+                             const std::function<void(std::string_view, std::uint64_t)>& consume);
 
 // Writes the bytes to a temporary file beside the target, flushes it to disk and renames it
 // over the target, so a crash never leaves half a file. The new file gets `mode` (less umask).

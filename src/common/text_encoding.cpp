@@ -184,31 +184,25 @@ char* PutUtf8(char* p, char32_t cp) {
 }
 }  // namespace
 
-Cp932Decoded DecodeCp932(std::string_view in) {
+std::size_t DecodeCp932Append(std::string_view in, bool last, std::string& utf8, std::vector<std::size_t>& badOffsets,
+                              std::size_t offsetBase) {
     const Cp932Tables& t = Tables();
-    Cp932Decoded r;
     const auto* b = reinterpret_cast<const unsigned char*>(in.data());
-    const std::size_t n = in.size();
-    // First the exact output size, so the buffer is written once and never over-allocated.
-    std::size_t size = 0;
-    for (std::size_t k = 0; k < n;) {
-        if (b[k] < 0x80) {
-            ++size;
-            ++k;
-            continue;
-        }
-        char32_t cp = kInvalid;
-        std::size_t len = 1;
-        if (IsCp932LeadByte(b[k])) {
-            if (k + 1 < n && (cp = t.dbl[(b[k] << 8) | b[k + 1]]) != kInvalid) len = 2;
-        } else {
-            cp = t.single[b[k]];
-        }
-        size += (cp == kInvalid || cp >= 0x800) ? 3 : (cp >= 0x80 ? 2 : 1);
-        k += len;
+    std::size_t n = in.size();
+    // A lead byte at the end of a piece waits for its trail byte in the next one.
+    if (!last && n > 0 && IsCp932LeadByte(b[n - 1])) {
+        // Whether that byte starts a character: walk back over the run of possible lead bytes
+        // before it (a trail byte can be a lead byte too, so only the run's length tells).
+        std::size_t run = 1;
+        while (run < n && IsCp932LeadByte(b[n - 1 - run])) ++run;
+        if (run % 2 == 1) --n;
     }
-    r.utf8.resize(size);
-    char* out = r.utf8.data();
+    // Written in one pass into room for the longest result (3 bytes a byte), then cut to size:
+    // reserved, untouched room costs nothing.
+    const std::size_t at = utf8.size();
+    if (utf8.capacity() < at + 3 * n) utf8.reserve(std::max(at + 3 * n, utf8.capacity() + utf8.capacity() / 2));
+    utf8.resize(at + 3 * n);
+    char* out = utf8.data() + at;
     std::size_t i = 0;
     while (i < n) {
         if (b[i] < 0x80) {  // runs of ASCII are the same in both
@@ -230,13 +224,19 @@ Cp932Decoded DecodeCp932(std::string_view in) {
             cp = t.single[b[i]];
         }
         if (cp == kInvalid) {
-            r.badOffsets.push_back(i);
+            badOffsets.push_back(offsetBase + i);
             cp = kReplacement;
         }
         out = PutUtf8(out, cp);
         i += len;
     }
-    r.utf8.resize(static_cast<std::size_t>(out - r.utf8.data()));
+    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
+    return n;
+}
+
+Cp932Decoded DecodeCp932(std::string_view in) {
+    Cp932Decoded r;
+    DecodeCp932Append(in, true, r.utf8, r.badOffsets, 0);
     return r;
 }
 
@@ -320,8 +320,24 @@ std::size_t FirstNonCp932(std::string_view s) {
     while (pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80) ++pos;
     if (pos == s.size()) return std::string_view::npos;
     const std::vector<std::uint16_t>& encode = EncodeTable();
-    while (pos < s.size()) {
+    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    while (pos < n) {
         const std::size_t at = pos;
+        // ASCII and the three-byte characters that make up Japanese text are read here; the
+        // rest (two- and four-byte forms, anything invalid) by the general reader.
+        if (b[pos] < 0x80) {
+            ++pos;
+            continue;
+        }
+        if ((b[pos] & 0xF0) == 0xE0 && pos + 2 < n && (b[pos + 1] & 0xC0) == 0x80 && (b[pos + 2] & 0xC0) == 0x80) {
+            const char32_t cp = (char32_t(b[pos] & 0x0F) << 12) | (char32_t(b[pos + 1] & 0x3F) << 6) | (b[pos + 2] & 0x3F);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                if (encode[cp] == 0) return at;
+                pos += 3;
+                continue;
+            }
+        }
         char32_t cp = 0;
         if (!NextCodePoint(s, pos, cp) || EncodeOne(encode, cp) < 0) return at;
     }

@@ -26,6 +26,11 @@ struct Cp932Encoded {
 };
 
 Cp932Decoded DecodeCp932(std::string_view cp932);
+// The same for a file read in pieces: appends the UTF-8 of `cp932` to `utf8` and the offsets
+// of undecodable bytes (counted from `offsetBase`) to `badOffsets`. Unless `last`, a lead byte
+// at the very end is left for the next piece. Returns the bytes consumed.
+std::size_t DecodeCp932Append(std::string_view cp932, bool last, std::string& utf8, std::vector<std::size_t>& badOffsets,
+                              std::size_t offsetBase);
 Cp932Encoded EncodeCp932(std::string_view utf8);
 
 // The number of bytes the text takes in CP932. A character CP932 cannot hold counts as two

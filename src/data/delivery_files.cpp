@@ -107,8 +107,13 @@ std::string DeliveryFolder::IndexedName(std::string_view name) const {
             std::string entry = it->path().filename().string();
             index_.try_emplace(Lowered(entry), std::move(entry));
         }
+        indexReady_.store(true, std::memory_order_release);
     });
-    const auto hit = index_.find(Lowered(name));
+    // One buffer a thread for the folded name: this runs once for every photo.
+    thread_local std::string folded;
+    folded.assign(name);
+    for (char& c : folded) c = text::AsciiLower(c);
+    const auto hit = index_.find(folded);
     return hit == index_.end() ? std::string() : hit->second;
 }
 
@@ -159,8 +164,13 @@ ResolvedFile DeliveryFolder::Resolve(std::string_view name) const {
         return fd_ >= 0 ? ::fstatat(fd_, rel.c_str(), &st, 0) : ::stat(path.c_str(), &st);
     };
     fs::path cur;
-    bool found = look(relative, whole + relative) == 0;
-    if (found) {
+    bool found = false;
+    if (parts.size() == 1 && Indexed()) {
+        // The folder's names are known: only a name it holds is looked at.
+        const std::string actual = IndexedName(parts[0]);
+        found = !actual.empty() && look(actual, whole + actual) == 0;
+        cur = fs::path(whole + (actual.empty() ? relative : actual));
+    } else if ((found = look(relative, whole + relative) == 0)) {
         cur = fs::path(whole + relative);
     } else if (parts.size() == 1) {
         const std::string actual = IndexedName(parts[0]);

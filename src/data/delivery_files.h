@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -63,6 +64,9 @@ public:
 private:
     // The entry of the folder named `name` ignoring ASCII letter case; empty when none.
     std::string IndexedName(std::string_view name) const;
+    // Once the folder is indexed, a name is looked up there first: a missing file then costs
+    // no system call, a name in other letter case one.
+    bool Indexed() const { return indexReady_.load(std::memory_order_acquire); }
     // Whether a path reached through a link stays inside the root.
     bool InsideRoot(const std::filesystem::path& path) const;
 
@@ -71,6 +75,7 @@ private:
     std::string rootReal_;        // the root with every link resolved
     bool folderOutside_ = false;  // the folder itself leads outside the root
     mutable std::once_flag indexed_;
+    mutable std::atomic<bool> indexReady_{false};
     mutable std::unordered_map<std::string, std::string> index_;  // lower-cased name -> name
 };
 

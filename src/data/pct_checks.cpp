@@ -13,15 +13,22 @@
 namespace velview {
 namespace {
 
+// Everything of the current standard that the context depends on. Compared for every record
+// check, so it is compared in place rather than built as a text.
+struct ContextKey {
+    std::string code, need;
+    int dtdVer = 0;
+    bool chkKsh = false;
+    unsigned generation = 0;
+    bool Matches(const TEntType& s, unsigned gen) const {
+        return dtdVer == s.dtdVer && chkKsh == s.chkKsh && generation == gen && code == s.code &&
+               need == s.Items(ItemGroup::Photo).Need();
+    }
+};
+
 std::mutex g_mutex;
 std::shared_ptr<const CheckContext> g_context;
-std::string g_key;
-
-// Everything of the current standard that the context depends on.
-std::string ContextKey(const TEntType& s) {
-    return s.code + '\n' + std::to_string(s.dtdVer) + '\n' + s.Items(ItemGroup::Photo).Need() + '\n' +
-           (s.chkKsh ? "1" : "0") + '\n' + std::to_string(TEntInfo::Instance().Generation());
-}
+ContextKey g_key;
 
 std::shared_ptr<const CheckContext> Build(const TEntType& s) {
     auto c = std::make_shared<CheckContext>();
@@ -211,11 +218,11 @@ int CheckContext::Level(int f) const {
 
 std::shared_ptr<const CheckContext> CurrentCheckContext() {
     const TEntType& s = CurrentStandard();
-    std::string key = ContextKey(s);
+    const unsigned generation = TEntInfo::Instance().Generation();
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_context || key != g_key) {
+    if (!g_context || !g_key.Matches(s, generation)) {
         g_context = Build(s);
-        g_key = std::move(key);
+        g_key = {s.code, s.Items(ItemGroup::Photo).Need(), s.dtdVer, s.chkKsh, generation};
     }
     return g_context;
 }

@@ -64,22 +64,18 @@ int TDBExpInpXML::Read() {
             return 0;
         }
         file = xml.filename().string();
-        // A PHOTO.XML that is there but cannot be read is a failed load, not an empty one.
+        // A PHOTO.XML that is there but cannot be read is a failed load, not an empty one. It
+        // is read in pieces: the file's bytes are never held whole beside its text.
         DecodedXml doc;
-        {
-            // The file's bytes go before the records are made, which then reuse their memory.
-            std::string bytes;
-            try {
-                bytes = ReadRegularFile(xml, std::uint64_t(1) << 31);
-            } catch (const IoError& e) {
-                AddProblem(LoadProblemKind::Unreadable, file, 0, std::string("読み込めません（") + e.what() + "）");
-                return 2;
-            }
-            if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
-                AddProblem(LoadProblemKind::Empty, file, 0, "ファイルが空です");
-                return 0;
-            }
-            doc = DecodeXmlBytes(bytes);
+        try {
+            doc = ReadXmlFile(xml, std::uint64_t(1) << 31);
+        } catch (const IoError& e) {
+            AddProblem(LoadProblemKind::Unreadable, file, 0, std::string("読み込めません（") + e.what() + "）");
+            return 2;
+        }
+        if (doc.text.find_first_not_of(" \t\r\n") == std::string::npos) {
+            AddProblem(LoadProblemKind::Empty, file, 0, "ファイルが空です");
+            return 0;
         }
         Encoding = doc.encoding;
         for (auto& p : doc.problems) {

@@ -1,5 +1,6 @@
 #include "data/tag_reader.h"
 
+#include "common/file_io.h"
 #include "common/text_encoding.h"
 
 namespace velview {
@@ -21,7 +22,8 @@ XmlEncoding DetectXmlEncoding(std::string_view b) {
 }
 
 namespace {
-// The line breaks in b[from, to): LF, CR LF and a lone CR each end one line.
+// The line breaks in b[from, to): LF, CR LF and a lone CR each end one line (a CR at the very
+// end counts; pieces never end with one, see XmlDecoder::Feed).
 int LineBreaksBetween(std::string_view b, std::size_t from, std::size_t to) {
     int n = 0;
     for (std::size_t i = from; i < to && i < b.size(); ++i)
@@ -29,59 +31,136 @@ int LineBreaksBetween(std::string_view b, std::size_t from, std::size_t to) {
     return n;
 }
 
-void ReportBadBytes(std::string_view bytes, const std::vector<std::size_t>& offsets, const char* what,
-                    std::vector<LoadProblem>& problems) {
-    // One message per line is enough to find the place; a flood of them helps nobody.
-    int lastLine = 0;
-    std::size_t counted = 0;
-    int line = 1;
-    for (std::size_t off : offsets) {
-        line += LineBreaksBetween(bytes, counted, off);
-        counted = off;
-        if (line == lastLine) continue;
-        lastLine = line;
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "バイト 0x%02X は %s として正しくありません（U+FFFD に置き換えました）",
-                      static_cast<unsigned char>(bytes[off]), what);
-        problems.push_back({LoadProblemKind::Encoding, {}, line, buf, 0});
-        if (problems.size() >= 50) {
-            problems.push_back({LoadProblemKind::Encoding, {}, 0, "これより後の正しくないバイトは省略します", 0});
-            break;
-        }
+// The bytes at the end of a UTF-8 piece that start a character the piece does not finish.
+std::size_t UnfinishedUtf8Tail(std::string_view b) {
+    const std::size_t n = b.size();
+    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(b[n - back]);
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return len > back ? back : 0;
     }
+    return 0;
 }
 }  // namespace
 
-DecodedXml DecodeXmlBytes(std::string_view bytes) {
-    DecodedXml d;
-    d.encoding = DetectXmlEncoding(bytes);
-    if (d.encoding == XmlEncoding::Utf8) {
-        std::string_view body = bytes;
-        if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-        std::size_t bad = 0;
-        if (text::IsValidUtf8(body, &bad)) {
-            d.text.assign(body);
-            return d;
+// Decodes a delivery XML file piece by piece, so that its raw bytes are never held whole:
+// the encoding is told from the first piece, a character (or a CR LF) cut between two pieces
+// is completed from the next, and undecodable bytes are reported by line.
+class XmlDecoder {
+public:
+    void Feed(std::string_view chunk, bool last) {
+        std::string_view piece = chunk;
+        if (!carry_.empty()) {
+            carry_.append(chunk);
+            piece = carry_;
         }
-        // Keep what is valid, replace the rest and say where.
-        std::vector<std::size_t> offsets;
-        for (std::size_t pos = 0; pos < body.size();) {
-            const std::size_t start = pos;
-            char32_t cp = 0;
-            if (text::NextCodePoint(body, pos, cp)) {
-                d.text.append(body.substr(start, pos - start));
-            } else {
-                d.text += "\xEF\xBF\xBD";
-                offsets.push_back(start + (bytes.size() - body.size()));
+        if (first_) {
+            if (!last && piece.size() < 4096 && piece.find("?>") == std::string_view::npos) {
+                // Too little to tell the encoding from: wait for more.
+                if (carry_.empty()) carry_.assign(chunk);
+                return;
+            }
+            first_ = false;
+            d_.encoding = DetectXmlEncoding(piece);
+            if (d_.encoding == XmlEncoding::Utf8 && piece.substr(0, 3) == "\xEF\xBB\xBF") {
+                piece.remove_prefix(3);
+                base_ += 3;
             }
         }
-        ReportBadBytes(bytes, offsets, "UTF-8", d.problems);
-        return d;
+        std::size_t use = piece.size();
+        if (!last && use > 0 && piece[use - 1] == '\r') --use;  // its LF may follow
+        if (!last && d_.encoding == XmlEncoding::Utf8) use -= UnfinishedUtf8Tail(piece.substr(0, use));
+        const std::string_view now = piece.substr(0, use);
+        const std::size_t textBefore = d_.text.size();
+        std::vector<std::size_t> bad;
+        std::size_t consumed = now.size();
+        if (d_.encoding == XmlEncoding::ShiftJis) {
+            consumed = text::DecodeCp932Append(now, last, d_.text, bad, base_);
+        } else if (text::IsValidUtf8(now)) {
+            d_.text.append(now);
+        } else {
+            // Keep what is valid, replace the rest and say where.
+            for (std::size_t pos = 0; pos < now.size();) {
+                const std::size_t start = pos;
+                char32_t cp = 0;
+                if (text::NextCodePoint(now, pos, cp)) {
+                    d_.text.append(now.substr(start, pos - start));
+                } else {
+                    d_.text += "\xEF\xBF\xBD";
+                    bad.push_back(base_ + start);
+                }
+            }
+        }
+        Report(now.substr(0, consumed), bad, textBefore);
+        base_ += consumed;
+        carry_ = std::string(piece.substr(consumed));
     }
-    auto r = text::DecodeCp932(bytes);
-    d.text = std::move(r.utf8);
-    ReportBadBytes(bytes, r.badOffsets, "Shift_JIS", d.problems);
-    return d;
+
+    DecodedXml Take() { return std::move(d_); }
+    void Reserve(std::size_t bytes) { d_.text.reserve(bytes); }
+
+private:
+    // Lines of the bad bytes of one piece. Lines are counted only when a bad byte needs one:
+    // those of earlier pieces in the decoded text (line breaks decode to themselves), those of
+    // this piece in its bytes. One message per line is enough to find the place; a flood of
+    // them helps nobody.
+    void Report(std::string_view piece, const std::vector<std::size_t>& bad, std::size_t textBefore) {
+        if (bad.empty() || reported_ >= kMaxReported) return;
+        line_ += LineBreaksBetween(d_.text, textCounted_, textBefore);
+        textCounted_ = textBefore;
+        int line = line_;
+        std::size_t counted = 0;
+        for (std::size_t off : bad) {
+            const std::size_t at = off - base_;
+            line += LineBreaksBetween(piece, counted, at);
+            counted = at;
+            if (line == lastLine_) continue;
+            lastLine_ = line;
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "バイト 0x%02X は %s として正しくありません（U+FFFD に置き換えました）",
+                          static_cast<unsigned char>(piece[at]), d_.encoding == XmlEncoding::Utf8 ? "UTF-8" : "Shift_JIS");
+            d_.problems.push_back({LoadProblemKind::Encoding, {}, line, buf, 0});
+            if (++reported_ >= kMaxReported) {
+                d_.problems.push_back({LoadProblemKind::Encoding, {}, 0, "これより後の正しくないバイトは省略します", 0});
+                return;
+            }
+        }
+    }
+
+    static constexpr int kMaxReported = 50;
+    DecodedXml d_;
+    std::string carry_;
+    std::size_t base_ = 0;  // file offset of the first byte not yet consumed
+    bool first_ = true;
+    std::size_t textCounted_ = 0;  // the decoded text up to here has its lines in line_
+    int line_ = 1, lastLine_ = 0, reported_ = 0;
+};
+
+DecodedXml DecodeXmlBytes(std::string_view bytes) {
+    XmlDecoder decoder;
+    decoder.Feed(bytes, true);
+    return decoder.Take();
+}
+
+DecodedXml ReadXmlFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
+    XmlDecoder decoder;
+    std::string held;
+    bool holding = false;
+    // Each piece is decoded when the next one arrives, so that the last one is known as last
+    // even when the file changed size meanwhile.
+    ReadRegularFileInChunks(file, maxBytes, std::size_t(1) << 20, [&](std::string_view chunk, std::uint64_t size) {
+        if (holding) {
+            decoder.Feed(held, false);
+        } else {
+            // Shift_JIS text grows by half in UTF-8; reserved, untouched room costs nothing.
+            decoder.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size + size / 2 + 16, maxBytes * 2)));
+        }
+        held.assign(chunk);
+        holding = true;
+    });
+    decoder.Feed(held, true);
+    return decoder.Take();
 }
 
 std::string ResolveEntities(std::string_view s) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,9 @@ struct DecodedXml {
     std::vector<LoadProblem> problems;  // kind Encoding, with the line (no file name yet)
 };
 DecodedXml DecodeXmlBytes(std::string_view bytes);
+// Reads and decodes a delivery XML file piece by piece, so that the raw bytes are never held
+// whole besides the text. Throws IoError as ReadRegularFile does.
+DecodedXml ReadXmlFile(const std::filesystem::path& file, std::uint64_t maxBytes);
 
 // Replaces "&lt;", "&gt;", "&quot;", "&apos;" and, last, "&amp;".
 std::string ResolveEntities(std::string_view s);
