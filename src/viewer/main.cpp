@@ -96,6 +96,20 @@ int main(int argc, char** argv) {
                 folder = args[i];
             }
         }
+        if (!screenshot.isEmpty()) {
+            // Nobody is there to answer: every message takes its default answer (OK, and No
+            // for a question) and is written to stderr instead of waiting in a box.
+            velview::viewer::SetMessageHandler([](velview::viewer::MessageKind kind, const std::string& text) {
+                std::string line = text;
+                for (char& c : line)
+                    if (c == '\r' || c == '\n') c = ' ';
+                const char* label = kind == velview::viewer::MessageKind::Question ? "question (answered No)"
+                                    : kind == velview::viewer::MessageKind::Warning ? "warning"
+                                                                                    : "message";
+                std::fprintf(stderr, "velview: %s: %s\n", label, line.c_str());
+                return false;
+            });
+        }
         velview::viewer::MainWindow window(runtime, velview::DataControl(), folder.toStdString());
         if (screenshot.isEmpty()) {
             auto* title = new velview::viewer::TitleWindow(true);

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The viewer's headless screenshot mode never waits for an answer: on deliveries that make the
+# viewer switch the standard (or report load problems), each message is answered with its
+# default and written to stderr, and the picture is saved.
+#   screenshot-answers-messages.sh VELVIEW SAMPLES_DIR
+set -u
+viewer=$1
+samples=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data TMPDIR=$scratch
+unset XDG_RUNTIME_DIR
+status=0
+for d in ed1 ed3 expressway broken/truncated; do
+  out=$scratch/$(echo "$d" | tr / -).png
+  timeout 120 "$viewer" "$samples/$d" --screenshot "$out" --size 800x600 >"$scratch/out" 2>"$scratch/err"
+  rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "FAIL $d: exit status $rc (124: it waited for an answer)"; cat "$scratch/err"; status=1; continue
+  fi
+  if [ ! -s "$out" ]; then
+    echo "FAIL $d: no picture written"; status=1; continue
+  fi
+  if ! grep -q "^velview: \(message\|warning\): " "$scratch/err"; then
+    echo "FAIL $d: the message was not written to stderr"; cat "$scratch/err"; status=1; continue
+  fi
+  echo "ok $d: $(grep -c '^velview: ' "$scratch/err") message(s) answered"
+done
+exit $status
