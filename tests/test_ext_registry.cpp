@@ -402,6 +402,16 @@ TEST(ExtRegistry, SavePlacementKeepsNormalBoundsOfMaximisedWindow) {
     EXPECT_EQ(p->width, 301);
     EXPECT_EQ(p->height, 401);
     EXPECT_EQ(p->windowState, 2);
+
+    // A caller that knows the normal bounds of its maximised window stores them as well.
+    WindowPlacement normal{true, 30, 40, 900, 700, 2};
+    normal.boundsAreNormal = true;
+    reg.SaveWindowPlacement("frmMain", normal, true);
+    ForceReparse();
+    auto q = TExtRegistry().LoadWindowPlacement("frmMain", true);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->width, 900);
+    EXPECT_EQ(q->windowState, 2);
 }
 
 TEST(ExtRegistry, CentredPosition) {

@@ -808,8 +808,10 @@ void TExtRegistry::SaveWindowPlacement(std::string_view formName, const WindowPl
     std::vector<std::pair<std::string_view, Value>> values;
     values.emplace_back("WindowState", IntegerValue(p.windowState));
     // The bounds of a minimised or maximised window are not the ones to come back to; the
-    // last normal bounds stay stored.
-    if (p.windowState == 0) {
+    // last normal bounds stay stored. A caller that knows the normal bounds of such a window
+    // (Qt keeps them) says so and they are stored too, so that the window comes back
+    // maximised over them.
+    if (p.windowState == 0 || p.boundsAreNormal) {
         values.emplace_back("Top", IntegerValue(p.top));
         values.emplace_back("Left", IntegerValue(p.left));
         if (sizeable) {

@@ -31,6 +31,7 @@ struct WindowPlacement {
     bool hasBounds = false;   // Top/Left (and Width/Height for a sizeable window) were read
     int top = 0, left = 0, width = 0, height = 0;
     int windowState = 0;      // 0 normal, 1 minimised, 2 maximised
+    bool boundsAreNormal = false;  // on save: the bounds are the normal ones whatever the state
 };
 
 class TExtRegistry {

@@ -99,6 +99,15 @@ void InfoGridModel::Repaint() {
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void InfoGridModel::PhotoChanged(int photo) {
+    for (std::size_t i = 0; i < sequence_.size(); ++i)
+        if (sequence_[i] == photo) {
+            const int row = static_cast<int>(i);
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            return;
+        }
+}
+
 InfoGrid::InfoGrid(QWidget* parent) : QTableView(parent) {
     setModel(&model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);

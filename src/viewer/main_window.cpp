@@ -168,7 +168,10 @@ void MainWindow::CreatePanes() {
     inspection_ = new InspectionPanel(listArea_);
     inspectionStrip_ = inspection_;
     listLayout->addWidget(inspectionStrip_);
-    connect(inspection_, &InspectionPanel::InspectionChanged, this, [this](int photo) { list_->Model()->PhotoChanged(photo); });
+    connect(inspection_, &InspectionPanel::InspectionChanged, this, [this](int photo) {
+        list_->Model()->PhotoChanged(photo);
+        grid_->Model()->PhotoChanged(photo);
+    });
     clientLayout->addWidget(client_);
     setCentralWidget(columns_);
     columns_->setStretchFactor(0, 0);
@@ -290,9 +293,14 @@ void MainWindow::RestoreSettings() {
     TExtRegistry store(kMainWindowSection);
     bool placed = false;
     if (settings_.placementSaved) {
-        if (auto p = store.LoadWindowPlacement(kMainWindowSection, true); p && p->hasBounds) {
+        auto p = store.LoadWindowPlacement(kMainWindowSection, true);
+        if (p && p->hasBounds) {
             setGeometry(p->left, p->top, std::max(p->width, 640), std::max(p->height, 480));
             if (p->windowState == 2) setWindowState(Qt::WindowMaximized);
+            placed = true;
+        } else if (p && p->windowState == 2) {
+            // Bounds that were never stored leave the state to restore.
+            setWindowState(Qt::WindowMaximized);
             placed = true;
         } else if (const QScreen* s = screen()) {
             int l = 0, t = 0;
@@ -340,6 +348,7 @@ void MainWindow::SaveSettings() {
     p.windowState = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
     const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
     p.hasBounds = true;
+    p.boundsAreNormal = normalGeometry().isValid();
     p.left = g.left();
     p.top = g.top();
     p.width = g.width();
@@ -471,7 +480,13 @@ void MainWindow::Reload() {
     photoXmlHash_ = hash;
     thumbnails_->Clear();
     paths_.clear();
+    // The photo shown stays shown when it is still there (and, with the same data, the list
+    // keeps its place).
+    keepPhoto_ = position_ >= 1 && position_ <= static_cast<int>(sequence_.size())
+                     ? sequence_[static_cast<std::size_t>(position_ - 1)]
+                     : -1;
     tree_->LoadFolder(folder);
+    keepPhoto_ = -1;
     UpdateTitle();
     std::error_code ec;
     const std::int64_t newSize = static_cast<std::int64_t>(fs::file_size(DataFileOf(folder), ec));
@@ -515,6 +530,9 @@ void MainWindow::RebuildPhotoSequence() {
                                              (items.size() > 20 ? photoCombo_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
     }
     position_ = sequence_.empty() ? 0 : 1;
+    if (keepPhoto_ >= 0)
+        if (auto at = std::find(sequence_.begin(), sequence_.end(), keepPhoto_); at != sequence_.end())
+            position_ = static_cast<int>(at - sequence_.begin()) + 1;
     photoCombo_->setCurrentIndex(position_ - 1);
     photoCombo_->blockSignals(false);
     list_->Refill(sequence_);

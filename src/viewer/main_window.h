@@ -135,6 +135,7 @@ private:
     bool showInfo_ = true;
     std::int32_t photoXmlHash_ = 0;
     bool reloadGuard_ = false;
+    int keepPhoto_ = -1;  // during a reload: the photo to show again when it is still there
     bool shownOnce_ = false;
     mutable std::map<int, std::string> paths_;  // resolved photo files of the current load
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 
 #include "viewer/thumbnail_provider.h"
@@ -88,6 +89,8 @@ void PhotoListView::Refill(const std::vector<int>& sequence) {
     quiet_ = true;
     model_.SetSequence(sequence);
     quiet_ = false;
+    UpdateCell();  // the scroll bar of the four-up view comes and goes with the count
+    doItemsLayout();
     verticalScrollBar()->setValue(scroll);
 }
 
@@ -100,14 +103,23 @@ void PhotoListView::SetListSize(int size) {
     setVerticalScrollMode(size == 4 ? QAbstractItemView::ScrollPerItem : QAbstractItemView::ScrollPerPixel);
     doItemsLayout();
     model_.AllChanged();
+    // The current photo stays in sight whatever the size of the cards.
+    if (currentIndex().isValid()) scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
 }
 
 void PhotoListView::UpdateCell() {
     if (delegate_->ListSize() != 4) return;
-    const QSize v = viewport()->size();
-    // Two cards and three spacings fill each direction exactly, so no third row shows.
+    // The width the cards get is the view's inside less the vertical scroll bar whenever more
+    // than four photos are listed: measured from the viewport alone, two cards fitted only
+    // until the bar appeared and then wrapped into one column.
+    const int frame = 2 * frameWidth();
+    const int bar = model_.rowCount() > 4 ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    const int width = this->width() - frame - bar;
+    const int height = this->height() - frame;
+    // Two cards and three spacings fill each direction, so no third row shows; one pixel is
+    // kept spare against rounding in the layout.
     const int s = spacing();
-    const QSize cell(std::max(120, (v.width() - 3 * s) / 2), std::max(100, (v.height() - 3 * s) / 2));
+    const QSize cell(std::max(120, (width - 3 * s) / 2 - 1), std::max(100, (height - 3 * s) / 2 - 1));
     delegate_->SetListSize(4, cell);
 }
 
@@ -116,6 +128,8 @@ void PhotoListView::resizeEvent(QResizeEvent* e) {
     if (delegate_->ListSize() == 4) {
         UpdateCell();
         doItemsLayout();
+        // Cards of a new size: the block with the current photo is the one shown.
+        if (currentIndex().isValid()) scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
     }
 }
 

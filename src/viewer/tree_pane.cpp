@@ -287,7 +287,7 @@ QString TreePane::NormaliseFlags(const QString& text) {
 }
 
 void TreePane::OpenFlagPicker() {
-    if (findChild<FlagPicker*>()) return;  // only one at a time
+    if (flagPicker_) return;  // only one at a time
     auto* picker = new FlagPicker(flags_->currentText() == QString::fromUtf8(kNoCondition) ? QString() : flags_->currentText(),
                                   clearFlagsToo_, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
@@ -298,6 +298,7 @@ void TreePane::OpenFlagPicker() {
     if (const QScreen* s = flags_->screen(); s && at.y() + picker->height() > s->availableGeometry().bottom())
         at = flags_->mapToGlobal(QPoint(0, -picker->height()));
     picker->move(at);
+    flagPicker_ = picker;
     picker->onClose = [this, picker] {
         flags_->setEditText(picker->Text());
         clearFlagsToo_ = picker->ClearToo();

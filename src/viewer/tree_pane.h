@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QWidget>
 #include <array>
@@ -93,6 +94,9 @@ public:
     // The check box of a condition by its caption ("情報エラー" ...).
     QCheckBox* Condition(const QString& caption) const;
     QPushButton* FilterButton() const { return filterButton_; }
+    // The 整理フラグ combo and its picker while it is open (null otherwise).
+    ConditionCombo* FlagsCombo() const { return flags_; }
+    QWidget* FlagPickerShown() const { return flagPicker_; }
     QPushButton* ClearButton() const { return clearButton_; }
     QTreeView* TreeView() const { return tree_; }
     QWidget* ConditionPanel() const { return panel_; }
@@ -160,6 +164,7 @@ private:
     QPushButton* filterButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     bool clearFlagsToo_ = true;
+    QPointer<QWidget> flagPicker_;  // the open picker; only one at a time
     bool suppress_ = false;
     bool selectionPending_ = false;
 };

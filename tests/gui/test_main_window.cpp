@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <numeric>
 
 #include "browse/photo_order.h"
+#include "common/ext_registry.h"
 #include "browse/viewer_rules.h"
 #include "data/db_exp_inp.h"
 #include "data/ei_control.h"
@@ -26,6 +29,8 @@
 #include "ent/program_runtime.h"
 #include "viewer/card_delegate.h"
 #include "viewer/folder_dialog.h"
+#include "viewer/info_grid.h"
+#include "viewer/inspection_panel.h"
 #include "viewer/main_window.h"
 #include "viewer/photo_display.h"
 #include "viewer/photo_list_view.h"
@@ -365,6 +370,82 @@ TEST_F(MainWindowTest, FolderOfMediaOpensItsFirstMediumAndFindsTheOthers) {
     ASSERT_EQ(Sequence().size(), 6u);
     const TDBExpInp& f = *DataControl().Format();
     EXPECT_EQ(f.PhotoFile(*f.Photos.At(5)).status, FileStatus::Ok) << "photo 6 lies on medium 2";
+}
+
+// The 整理フラグ picker of edition-1 deliveries opens from the combo's arrow (and F4).
+TEST_F(MainWindowTest, FlagPickerOpens) {
+    SetMessageHandler([](MessageKind, const std::string&) { return true; });  // the edition-1 switch
+    Open(kSamples / "ed1");
+    ConditionCombo* flags = window->Tree()->FlagsCombo();
+    ASSERT_TRUE(flags->isEnabled());
+    flags->showPopup();
+    WaitFor([&] { return window->Tree()->FlagPickerShown() != nullptr; }, 2000);
+    ASSERT_NE(window->Tree()->FlagPickerShown(), nullptr);
+    EXPECT_TRUE(window->Tree()->FlagPickerShown()->isVisible());
+    window->Tree()->FlagPickerShown()->close();
+    QApplication::processEvents();
+}
+
+// Four cards make a 2 x 2 block, also when more photos than four scroll, and the current photo
+// stays in sight when the mode is entered.
+TEST_F(MainWindowTest, FourUpShowsTwoByTwoAroundTheCurrentPhoto) {
+    Open(kSamples / "r5-sjis");
+    ASSERT_EQ(Sequence().size(), 12u);
+    window->SelectPosition(9);
+    window->SetListSize(4);
+    QApplication::processEvents();
+    PhotoListView* list = window->List();
+    const QRect viewport = list->viewport()->rect();
+    const QRect current = list->visualRect(list->currentIndex());
+    EXPECT_TRUE(viewport.contains(current)) << "the current photo is in sight";
+    const int row = list->currentIndex().row();
+    const QModelIndex first = list->model()->index(row - row % 2, 0), second = list->model()->index(row - row % 2 + 1, 0);
+    EXPECT_EQ(list->visualRect(first).top(), list->visualRect(second).top()) << "two cards a row";
+    EXPECT_LT(list->visualRect(first).right(), list->visualRect(second).left());
+    EXPECT_LE(list->visualRect(second).right(), viewport.right());
+    EXPECT_GT(2 * list->visualRect(first).height(), viewport.height() * 9 / 10) << "two rows fill the pane";
+}
+
+// A state set in the inspection panel shows at once in the grid as in the list.
+TEST_F(MainWindowTest, GridFollowsTheInspectionPanel) {
+    Open(kSamples / "r5-clean");
+    window->SetViewMode(1);
+    QSignalSpy changed(window->Grid()->model(), &QAbstractItemModel::dataChanged);
+    window->Inspection()->StateButton(1)->click();
+    ASSERT_FALSE(changed.isEmpty());
+    const QModelIndex top = changed.first().at(0).value<QModelIndex>();
+    EXPECT_EQ(top.row(), window->CurrentPosition() - 1);
+    EXPECT_EQ(TPctStateList::Instance().Find(Sequence()[0])->InspectionState(), 1);
+    TPctStateList::Instance().Clear();
+}
+
+// F5 on unchanged data keeps the photo shown.
+TEST_F(MainWindowTest, ReloadKeepsTheCurrentPhoto) {
+    Open(kSamples / "r5-sjis");
+    window->SelectPosition(7);
+    const int photo = Sequence()[6];
+    window->Action("reload")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(window->CurrentPosition(), 7);
+    EXPECT_EQ(Sequence()[static_cast<std::size_t>(window->CurrentPosition() - 1)], photo);
+    EXPECT_EQ(window->CounterText(), QStringLiteral("7/12"));
+}
+
+// Closed maximised, the window comes back maximised over its normal bounds, also the first
+// time (no normal bounds stored before).
+TEST_F(MainWindowTest, MaximisedWindowIsRestoredMaximised) {
+    const std::string key = TExtRegistry::WinPosKey("frmViewer");
+    for (const char* name : {"Top", "Left", "Width", "Height", "WindowState"}) settings_store::Delete(key, name);
+    Open(kSamples / "r5-clean");
+    window->setWindowState(Qt::WindowMaximized);
+    QApplication::processEvents();
+    window->close();
+    window.reset();
+    window = std::make_unique<MainWindow>(runtime, DataControl(), (kSamples / "r5-clean").string());
+    window->show();
+    WaitFor([&] { return !window->Tree()->Folder().empty() && !window->Tree()->Busy(); });
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(settings_store::Read(key, "Width")) << "the normal bounds are stored as well";
 }
 
 TEST_F(MainWindowTest, NoDataFolderShowsTheNoDataText) {
