@@ -70,6 +70,7 @@ std::string MainWindowTitle(bool photoXmlData, std::string_view constructionName
 }
 
 const char* const kNoDataStatus = "現在のフォルダには、データが保存されていません。 別のフォルダを選択して下さい。";
+const char* const kNoPhotosListed = "該当する写真がありません。";
 
 std::string PhotoCountStatus(const TPctInfoList& photos, const std::vector<int>& sequence, int dtdType) {
     std::string t = "写真枚数 : " + std::to_string(sequence.size()) + " 枚";

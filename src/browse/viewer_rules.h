@@ -41,6 +41,8 @@ std::string MainWindowTitle(bool photoXmlData, std::string_view constructionName
 
 // Status bar texts.
 extern const char* const kNoDataStatus;
+// What an empty photo list says when the delivery is loaded but no photo is listed.
+extern const char* const kNoPhotosListed;
 // "写真枚数 : %d 枚", with "  代表写真 : %d 枚" for standards of document type above 2.
 std::string PhotoCountStatus(const TPctInfoList& photos, const std::vector<int>& sequence, int dtdType);
 // The request to insert another medium, for the second panel: empty when `medium` is empty.

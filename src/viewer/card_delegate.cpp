@@ -26,12 +26,16 @@ void CardDelegate::SetListSize(int size, QSize cell) {
     cell_ = cell;
 }
 
-int CardDelegate::CaptionHeight() const { return QFontMetrics(QApplication::font()).height() + 2; }
+int CardDelegate::CaptionHeight() { return QFontMetrics(QApplication::font()).height() + 2; }
+
+QSize CardDelegate::CardSizeOf(int size) {
+    const QSize area = ThumbnailProvider::AreaOf(size);
+    return {area.width() + 2 * kMargin, kMargin + area.height() + 2 + kIconRow + CaptionHeight() + kMargin};
+}
 
 QSize CardDelegate::CardSize() const {
     if (size_ == 4) return cell_.isValid() ? cell_ : QSize(320, 260);
-    const QSize area = ThumbnailProvider::AreaOf(size_);
-    return {area.width() + 2 * kMargin, kMargin + area.height() + 2 + kIconRow + CaptionHeight() + kMargin};
+    return CardSizeOf(size_);
 }
 
 QRect CardDelegate::ThumbnailRect(const QRect& card) const {

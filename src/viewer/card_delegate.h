@@ -41,6 +41,8 @@ public:
 
     // 1..3 小 中 大; 4 four-up with `cell` the size of one of the four cells.
     void SetListSize(int size, QSize cell);
+    // The card of list size 1..3 (小 中 大) with the application font.
+    static QSize CardSizeOf(int size);
     int ListSize() const { return size_; }
     QSize CardSize() const;
     // Within a card at `card`: the thumbnail area and the print-target box.
@@ -51,7 +53,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    int CaptionHeight() const;
+    static int CaptionHeight();
     const CardSource* source_;
     ThumbnailProvider* thumbnails_;
     int size_ = 2;

@@ -108,6 +108,20 @@ void InfoGridModel::PhotoChanged(int photo) {
         }
 }
 
+void InfoGrid::SetEmptyText(const QString& text) {
+    if (text == emptyText_) return;
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void InfoGrid::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    if (model_.rowCount() > 0 || emptyText_.isEmpty()) return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+}
+
 InfoGrid::InfoGrid(QWidget* parent) : QTableView(parent) {
     setModel(&model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -58,6 +58,8 @@ public:
     void SelectPosition(int position);
     void ResetColumnWidths();
     InfoGridModel* Model() { return &model_; }
+    // The text shown in the middle of an empty grid (none: nothing shown).
+    void SetEmptyText(const QString& text);
 
 signals:
     void PositionChosen(int position);
@@ -68,11 +70,13 @@ signals:
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void SaveWidths();
     InfoGridModel model_;
     bool quiet_ = false;
+    QString emptyText_;
 };
 
 // "一覧表示項目設定": the layout's columns from the third on, checked as the grid shows them.

@@ -3,7 +3,9 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,12 +26,55 @@ const char* const kSection = "XmlPctInfoView";
 
 QColor ToQColor(const CellColour& c) { return c.window ? QColor() : QColor(c.r, c.g, c.b); }
 
+// A value on one line: cut with "…" where the column is too narrow, the whole value in its
+// tooltip. Values of several lines (comments, the 施工管理値 text) wrap instead.
+class ValueText : public QLabel {
+public:
+    ValueText(const QString& text, QWidget* parent) : QLabel(parent), full_(text) {
+        multiLine_ = text.contains(QChar('\n')) || text.contains(QChar('\r'));
+        setWordWrap(multiLine_);
+        setText(text);
+    }
+    const QString& FullText() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        if (multiLine_) return;
+        const int room = contentsRect().width();
+        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
+        if (shown != text()) setText(shown);
+        setToolTip(shown != full_ ? full_ : QString());
+    }
+    QSize minimumSizeHint() const override {
+        return multiLine_ ? QLabel::minimumSizeHint() : QSize(0, QLabel::minimumSizeHint().height());
+    }
+
+private:
+    QString full_;
+    bool multiLine_ = false;
+};
+
+// A label as shown: the padded labels of the layout ("写真ファイル        日本語名") were
+// written to break into two lines at their run of blanks; they are shown so, and every other
+// label on one line.
+QString LabelLines(const std::string& label) {
+    QString t = Q(label);
+    static const QRegularExpression kRun(QStringLiteral(" {2,}"));
+    return t.replace(kRun, QStringLiteral("\n"));
+}
+
+int LabelWidth(const QFontMetrics& fm, const QString& label) {
+    int w = 0;
+    for (const QString& line : label.split(QChar('\n'))) w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+}
+
 QLabel* ValueLabel(const QString& text, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
+    auto* l = new ValueText(text, parent);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setMinimumHeight(18);
-    // The pane is narrow: long file names wrap or are cut rather than widen it.
+    // The pane is narrow: long values are cut (whole in their tooltip) rather than widen it.
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->setContentsMargins(3, 1, 3, 1);
     l->setAutoFillBackground(true);
@@ -81,8 +126,17 @@ void InfoPane::ToggleSection(int index) {
     Refresh();
 }
 
+int InfoPane::PreferredWidth() const {
+    const QFontMetrics fm(font());
+    const int mark = fm.horizontalAdvance(QStringLiteral("◎")) + 6;
+    const int value = std::max(fm.horizontalAdvance(QStringLiteral("P0000001.JPG")), fm.horizontalAdvance(QStringLiteral("2023-04-10"))) + 16;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return labelWidth_ + mark + value + bar + 2 * frameWidth() + 14;
+}
+
 void InfoPane::Build() {
     rows_.clear();
+    valueLabels_.clear();
     skoTable_ = nullptr;
     content_ = new QWidget;
     layout_ = new QVBoxLayout(content_);
@@ -92,6 +146,14 @@ void InfoPane::Build() {
     const TEIPctInfo* record = photo_ >= 0 ? photos_->At(photo_) : nullptr;
     const bool juchusha = ctx->flags && ctx->flags->IsKokH22;
     const std::vector<InfoSection> sections = InfoSections(ctx->layout, ctx->dtdType, juchusha);
+    // The label column is as wide as its longest label, so that none wraps.
+    {
+        const QFontMetrics fm(font());
+        labelWidth_ = 0;
+        for (const InfoSection& section : sections)
+            for (const InfoRow& row : section.rows) labelWidth_ = std::max(labelWidth_, LabelWidth(fm, LabelLines(row.label)));
+        labelWidth_ = std::max(labelWidth_ + 4, fm.horizontalAdvance(QStringLiteral("参考図 00")));
+    }
     for (std::size_t s = 0; s < sections.size(); ++s) {
         const InfoSection& section = sections[s];
         auto* title = new QToolButton(content_);
@@ -114,9 +176,8 @@ void InfoPane::Build() {
         grid->setColumnStretch(2, 1);
         int line = 0;
         const auto addRow = [&](const std::string& label, int field, const QString& value, const QColor& colour) {
-            auto* l = new QLabel(Q(label), body);
-            l->setWordWrap(true);
-            l->setFixedWidth(78);
+            auto* l = new QLabel(LabelLines(label), body);
+            l->setFixedWidth(labelWidth_);
             grid->addWidget(l, line, 0, Qt::AlignTop);
             QString mark;
             if (marks_ && field >= 0) {
@@ -124,7 +185,9 @@ void InfoPane::Build() {
                 if (item >= 0) mark = Q(ctx->photoItems.Mark(item));
             }
             grid->addWidget(new QLabel(mark, body), line, 1, Qt::AlignTop);
-            grid->addWidget(ValueLabel(value, colour, body), line, 2);
+            QLabel* shown = ValueLabel(value, colour, body);
+            valueLabels_.push_back(shown);
+            grid->addWidget(shown, line, 2);
             rows_.push_back({Q(section.title), Q(label), mark, value, colour});
             ++line;
         };
@@ -174,13 +237,18 @@ void InfoPane::Build() {
                             skoTable_->setItem(i, c, cell);
                         }
                     }
-                    // 項目名 takes what the three value columns leave.
+                    // 項目名 takes what the three value columns leave; those can be widened by
+                    // dragging their header edges, and keep their widths.
                     skoTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+                    for (int c = 1; c < 4; ++c) skoTable_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Interactive);
                     skoTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                     const TExtRegistry settings(kSection);
                     skoTable_->setColumnWidth(1, settings.ReadInteger("GCWidth1", 42));
                     skoTable_->setColumnWidth(2, settings.ReadInteger("GCWidth2", 42));
                     skoTable_->setColumnWidth(3, settings.ReadInteger("GCWidth3", 34));
+                    connect(skoTable_->horizontalHeader(), &QHeaderView::sectionResized, this, [](int column, int, int width) {
+                        if (column >= 1 && column <= 3) TExtRegistry(kSection).WriteInteger("GCWidth" + std::to_string(column), width);
+                    });
                     skoTable_->setFixedHeight(std::max(79, TExtRegistry(kSection).ReadInteger("SkoGridH", 113)));
                     grid->addWidget(skoTable_, line++, 0, 1, 3);
                     rows_.push_back({Q(section.title), Q(row.label), QString(), QStringLiteral("(table)"), first});

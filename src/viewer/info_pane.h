@@ -40,6 +40,11 @@ public:
     };
     std::vector<ShownRow> Rows() const { return rows_; }
     QTableWidget* SkoTable() const { return skoTable_; }
+    // The width the pane needs to show its longest label on one line and a photo file name
+    // or a date whole, from the font in use (the default of the column).
+    int PreferredWidth() const;
+    // The label widgets of the values now shown, in row order (tests look at eliding).
+    std::vector<QLabel*> ValueLabels() const { return valueLabels_; }
     bool SectionOpen(int index) const;
     void ToggleSection(int index);
 
@@ -54,6 +59,8 @@ private:
     std::array<bool, 8> open_{};
     QTableWidget* skoTable_ = nullptr;
     std::vector<ShownRow> rows_;
+    std::vector<QLabel*> valueLabels_;
+    int labelWidth_ = 78;
 };
 
 }  // namespace velview::viewer

@@ -290,6 +290,16 @@ void MainWindow::ApplyPaneVisibility() {
 
 void MainWindow::RestoreSettings() {
     settings_.Load();
+    // Sizes never stored come from the font and the cards: the information column shows its
+    // labels and a file name whole, the list three rows of 中 cards above the inspection strip.
+    if (settings_.infoWidth <= 0) settings_.infoWidth = info_->PreferredWidth();
+    if (settings_.listHeight <= 0) {
+        // The list and what shares its area: the photo combo's strip and the inspection strip.
+        int around = 0;
+        for (int i = 0; i < listArea_->layout()->count(); ++i)
+            if (QWidget* w = listArea_->layout()->itemAt(i)->widget(); w && w != listStack_) around += w->sizeHint().height() + 1;
+        settings_.listHeight = list_->HeightForRows(3, 2) + around + 4;
+    }
     TExtRegistry store(kMainWindowSection);
     bool placed = false;
     if (settings_.placementSaved) {
@@ -535,6 +545,11 @@ void MainWindow::RebuildPhotoSequence() {
             position_ = static_cast<int>(at - sequence_.begin()) + 1;
     photoCombo_->setCurrentIndex(position_ - 1);
     photoCombo_->blockSignals(false);
+    // An empty list says why: nothing loaded, or nothing passes the tree and its conditions.
+    const QString empty = Data() ? QString::fromUtf8(kNoPhotosListed)
+                                 : (tree_->Folder().empty() ? QString() : QString::fromUtf8(kNoDataStatus));
+    list_->SetEmptyText(empty);
+    grid_->SetEmptyText(empty);
     list_->Refill(sequence_);
     list_->SelectPosition(position_);
     grid_->Rebuild(Data() ? &Data()->Photos : nullptr, sequence_, settings_.showMark);

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
@@ -131,6 +132,25 @@ void PhotoListView::resizeEvent(QResizeEvent* e) {
         // Cards of a new size: the block with the current photo is the one shown.
         if (currentIndex().isValid()) scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
     }
+}
+
+int PhotoListView::HeightForRows(int rows, int size) const {
+    const int s = spacing();
+    return rows * (CardDelegate::CardSizeOf(size).height() + 2 * s) + 2 * frameWidth() + 2;
+}
+
+void PhotoListView::SetEmptyText(const QString& text) {
+    if (text == emptyText_) return;
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void PhotoListView::paintEvent(QPaintEvent* e) {
+    QListView::paintEvent(e);
+    if (model_.rowCount() > 0 || emptyText_.isEmpty()) return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
 }
 
 void PhotoListView::SelectPosition(int position) {

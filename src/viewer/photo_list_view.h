@@ -47,6 +47,11 @@ public:
     void Refill(const std::vector<int>& sequence);
     void ClearList();
     void SetListSize(int size);
+    // The height the view needs to show `rows` rows of cards of list size `size` (1..3).
+    int HeightForRows(int rows, int size) const;
+    // The text shown in the middle of an empty list (none: nothing shown).
+    void SetEmptyText(const QString& text);
+    const QString& EmptyText() const { return emptyText_; }
     int ListSize() const { return delegate_->ListSize(); }
     void SetHints(bool on) { hints_ = on; }
     bool Hints() const { return hints_; }
@@ -72,6 +77,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -79,6 +85,7 @@ private:
     PhotoSequenceModel model_;
     CardDelegate* delegate_;
     bool hints_ = true;
+    QString emptyText_;
     bool quiet_ = false;
 };
 

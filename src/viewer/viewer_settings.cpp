@@ -27,8 +27,9 @@ void MainWindowSettings::Load() {
     placementSaved = viewStyle != 0;
     if (viewStyle == 0) viewStyle = 2;
     leftWidth = r.ReadInteger("pnlITV", 269);
-    infoWidth = r.ReadInteger("pnlPIV", 192);
-    listHeight = r.ReadInteger("pnlPB_H", 250);
+    // 0: not stored; the window then sizes them from the font and the cards in use.
+    infoWidth = r.ReadInteger("pnlPIV", 0);
+    listHeight = r.ReadInteger("pnlPB_H", 0);
     showDisplay = r.ReadBool("miVP", true);
     const int title = r.ReadInteger("ViewTitle", 2);
     if (title >= 1 && title <= 3) viewTitle = title;

@@ -12,8 +12,8 @@ struct MainWindowSettings {
     int viewStyle = 2;      // "ViewStyle": list size 1..4 (0 when none was ever stored)
     bool placementSaved = false;
     int leftWidth = 269;    // "pnlITV"
-    int infoWidth = 192;    // "pnlPIV"
-    int listHeight = 250;   // "pnlPB_H"
+    int infoWidth = 0;      // "pnlPIV"; 0 until stored: the information pane's own width
+    int listHeight = 0;     // "pnlPB_H"; 0 until stored: three rows of 中 cards
     bool showDisplay = true;  // "miVP"
     int viewTitle = 2;      // "ViewTitle"
     bool treeImportOrder = true;  // "TVGetPctSort"

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QUrl>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -30,6 +31,7 @@
 #include "viewer/card_delegate.h"
 #include "viewer/folder_dialog.h"
 #include "viewer/info_grid.h"
+#include "viewer/info_pane.h"
 #include "viewer/inspection_panel.h"
 #include "viewer/main_window.h"
 #include "viewer/photo_display.h"
@@ -446,6 +448,36 @@ TEST_F(MainWindowTest, MaximisedWindowIsRestoredMaximised) {
     WaitFor([&] { return !window->Tree()->Folder().empty() && !window->Tree()->Busy(); });
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(settings_store::Read(key, "Width")) << "the normal bounds are stored as well";
+}
+
+// Without stored sizes the panes are sized from the font and the cards: the information
+// column shows its labels and a file name whole (longer values cut, whole in their tooltip),
+// the list at least three rows of 中 cards. An empty list says why.
+TEST_F(MainWindowTest, DefaultSizesShowTheirContent) {
+    const std::string key = "Software\\Lumora\\" + ProgramName() + "\\frmViewer";
+    for (const char* name : {"pnlPIV", "pnlPB_H", "ViewStyle"}) settings_store::Delete(key, name);
+    Open(kSamples / "r5-sjis");
+    QApplication::processEvents();
+    InfoPane* info = window->InformationPane();
+    EXPECT_GE(info->width(), info->PreferredWidth() - 2);
+    window->SelectPosition(4);  // a title far longer than the column
+    QApplication::processEvents();
+    bool fileNameWhole = false, titleCut = false;
+    for (QLabel* l : info->ValueLabels()) {
+        if (l->text() == QStringLiteral("P0000004.JPG")) fileNameWhole = true;
+        if (l->toolTip().startsWith(QStringLiteral("下層路盤工の敷均し")) && l->text().endsWith(QChar(0x2026))) titleCut = true;
+    }
+    EXPECT_TRUE(fileNameWhole);
+    EXPECT_TRUE(titleCut);
+    EXPECT_EQ(window->ListSize(), 2);
+    EXPECT_GE(window->List()->viewport()->height(), 3 * CardDelegate::CardSizeOf(2).height());
+
+    window->Tree()->SetEasyMode(true);
+    window->Tree()->SetEasyText(QStringLiteral("どこにもない題名"));
+    window->Tree()->RunFilter();
+    QApplication::processEvents();
+    EXPECT_TRUE(Sequence().empty());
+    EXPECT_EQ(window->List()->EmptyText(), QStringLiteral("該当する写真がありません。"));
 }
 
 TEST_F(MainWindowTest, NoDataFolderShowsTheNoDataText) {
