@@ -1,13 +1,18 @@
-// viewer_bench DIR [--size WxH]
+// viewer_bench DIR [--size WxH] [--filter]
 //
 // Opens DIR in the main window (off-screen or on a display) and reports
 //   - the time from the start until the first screen of thumbnails is painted,
 //   - the resident memory after the photo list was scrolled through to its end, page by
 //     page, each page waiting for its thumbnails,
 //   - the time the scroll took.
+// With --filter it reports instead how long the filter "写真の撮影日(Exif)がない写真" takes over
+// every photo (the files read for the first time, then once more), and the longest time the
+// window went without handling its events meanwhile.
 // Prints one line per figure; builds nothing and changes nothing in DIR.
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +25,7 @@
 #include "viewer/main_window.h"
 #include "viewer/photo_display.h"
 #include "viewer/photo_list_view.h"
+#include "viewer/qt_text.h"
 #include "viewer/thumbnail_provider.h"
 #include "viewer/tree_pane.h"
 
@@ -51,12 +57,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     QSize size(1280, 860);
+    bool filterOnly = false;
+    for (int i = 2; i < argc; ++i)
+        if (std::string(argv[i]) == "--filter") filterOnly = true;
     for (int i = 2; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--size") {
             const QStringList wh = QString::fromUtf8(argv[i + 1]).split('x');
             if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
         }
     velview::ProgramRuntime runtime;
+    // Nobody answers messages here: each takes its default answer and goes to stderr.
+    velview::viewer::SetMessageHandler([](velview::viewer::MessageKind, const std::string& text) {
+        std::fprintf(stderr, "viewer_bench: message: %s\n", text.c_str());
+        return false;
+    });
     velview::viewer::MainWindow window(runtime, velview::DataControl(), argv[1]);
     window.resize(size);
     window.show();
@@ -76,6 +90,34 @@ int main(int argc, char** argv) {
     std::printf("loaded (tree built): %lld ms\n", static_cast<long long>(loaded));
     std::printf("first screen of thumbnails: %lld ms\n", static_cast<long long>(firstScreen));
     std::printf("resident after the first screen: %ld MB\n", StatusKb("VmRSS:") / 1024);
+
+    if (filterOnly) {
+        QCheckBox* noExif = window.Tree()->Condition(QStringLiteral("写真の撮影日(Exif)がない写真"));
+        if (!noExif) {
+            std::fprintf(stderr, "viewer_bench: no Exif-date condition\n");
+            return 2;
+        }
+        noExif->setChecked(true);
+        for (const char* run : {"files read", "read again"}) {
+            QElapsedTimer t;
+            t.start();
+            qint64 last = 0, longest = 0;
+            QTimer tick;
+            tick.setInterval(5);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const qint64 now = t.elapsed();
+                longest = std::max(longest, now - last);
+                last = now;
+            });
+            tick.start();
+            window.Tree()->RunFilter();
+            const qint64 took = t.elapsed();
+            longest = std::max(longest, took - last);
+            std::printf("Exif-date filter (%s): %lld ms, %zu photos listed, window without events at most %lld ms\n", run,
+                        static_cast<long long>(took), window.PhotoSequence().size(), static_cast<long long>(longest));
+        }
+        return 0;
+    }
 
     // The next photo, shown fitted: from the command to the picture on screen.
     {

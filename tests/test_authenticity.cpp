@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "checks/authenticity.h"
+
+#include <filesystem>
+#include <map>
+
+#include "checks/pct_file_info.h"
+#include "checks/photo_filter.h"
+#include "common/text_encoding.h"
+#include "data/ei_control.h"
 #include "common/sha256.h"
 #include "imaging/jpeg_codec.h"
 #include "jpeg_builder.h"
@@ -68,10 +76,14 @@ TEST(Authenticity, SignedPhotosVerifyAndChangesAreFound) {
         {"truncated file", signedJpeg.substr(0, signedJpeg.size() / 2), kSegmentMalformed, 3},
         {"nothing", "", kNotCheckable, 4},
     };
+    ScratchDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CheckJpegHash(c.jpeg), c.result);
         EXPECT_EQ(JpegStatusOf(c.result), c.status);
+        // From a file the head decides first: the verdict must be the same.
+        WriteBytes(dir / "photo.jpg", c.jpeg);
+        EXPECT_EQ(CheckJpegHashFile(dir / "photo.jpg"), c.result);
     }
     (void)CheckJpegHash(shortSegment);  // must simply not crash
     // Signing twice replaces the segment; the picture itself is untouched.
@@ -80,6 +92,56 @@ TEST(Authenticity, SignedPhotosVerifyAndChangesAreFound) {
     EXPECT_EQ(ImageCheckValue(plain), ImageCheckValue(signedJpeg));
     EXPECT_EQ(DecodeJpeg(signedJpeg).rgb, DecodeJpeg(plain).rgb);
     EXPECT_THROW(SignJpeg(EncodeJpeg([] { Raster r; r.Allocate(8, 8); return r; }(), 80)), std::runtime_error);
+}
+
+// The Exif-date and tamper conditions read their facts on worker threads into a cache: the
+// date from the header, the tamper check only of files that carry check values; files not at
+// hand stay unknown, and a stop leaves the rest unread.
+TEST(Authenticity, FilterFactsOfADelivery) {
+    ScratchDir dir;
+    const std::string plain = CameraJpeg();
+    std::filesystem::create_directories(dir / "PIC");
+    WriteBytes(dir / "PIC" / "A.JPG", AlterImageByte(SignJpeg(plain)));  // dated, tampered
+    WriteBytes(dir / "PIC" / "B.JPG", EncodeJpeg([] { Raster r; r.Allocate(8, 8); return r; }(), 80));  // no Exif
+    WriteBytes(dir / "PIC" / "D.JPG", plain);  // dated, no check values
+    std::string xml = "<photodata>";
+    for (const char* n : {"A.JPG", "B.JPG", "C.JPG", "D.JPG"})
+        xml += std::string("<写真情報><写真ファイル名>") + n + "</写真ファイル名></写真情報>";
+    WriteBytes(dir / "PHOTO.XML", text::EncodeCp932(xml + "</photodata>").bytes);
+    TEIControl control;
+    control.Examine(dir.path().string());
+    ASSERT_EQ(control.Load(dir.path().string(), 1), 0);
+    PhotoFilter filter;
+    filter.noExifDate = true;
+    filter.tampered = true;
+    std::map<int, FilterFileFacts> cache;
+    std::size_t calls = 0;
+    EXPECT_TRUE(ReadFilterFacts(filter, *control.Format(), cache, [&](std::size_t done, std::size_t total) {
+        EXPECT_LE(done, total);
+        EXPECT_EQ(total, 3u);
+        ++calls;
+        return true;
+    }));
+    EXPECT_GT(calls, 0u);
+    ASSERT_EQ(cache.size(), 3u);
+    EXPECT_GT(cache[0].shootingTime, 0);
+    EXPECT_TRUE(cache[0].abnormal);
+    EXPECT_EQ(cache[1].shootingTime, 0);
+    EXPECT_FALSE(cache[1].abnormal);
+    EXPECT_EQ(cache.count(2), 0u) << "a file not at hand stays unknown";
+    EXPECT_FALSE(cache[3].abnormal);
+
+    FilterInputs in;
+    in.fileFacts = FactsFrom(cache);
+    std::vector<const TEIPctInfo*> photos;
+    for (int i = 0; i < 4; ++i) photos.push_back(control.Format()->Photos.At(i));
+    PhotoFilter exifOnly;
+    exifOnly.noExifDate = true;
+    EXPECT_EQ(FilterPhotos(exifOnly, photos, in), (std::vector<int>{1, 2}));  // C is unknown: shown
+    EXPECT_FALSE(in.allFilesAvailable);
+
+    std::map<int, FilterFileFacts> stopped;
+    EXPECT_FALSE(ReadFilterFacts(filter, *control.Format(), stopped, [](std::size_t, std::size_t) { return false; }));
 }
 
 TEST(Authenticity, StatusRecordsAndSvgPhotos) {

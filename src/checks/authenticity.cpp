@@ -132,6 +132,12 @@ int CheckJpegHash(std::string_view jpeg) {
 
 int CheckJpegHashFile(const std::filesystem::path& file) {
     try {
+        // The check values sit among the segments before the image data: a file whose head
+        // shows the image data start without them is answered from its head alone, instead of
+        // reading a camera-size file for nothing.
+        const std::string head = ReadRegularFileHead(file, std::size_t(256) << 10);
+        const std::size_t sos = WalkSegments(head, [](std::uint16_t, std::size_t, std::size_t) {});
+        if (sos != std::string_view::npos && !ReadDcpmi(std::string_view(head).substr(0, sos)).present) return kNotCheckable;
         return CheckJpegHash(ReadRegularFile(file, std::uint64_t(1) << 30));
     } catch (const IoError&) {
         return kNotCheckable;

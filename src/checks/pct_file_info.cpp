@@ -1,5 +1,10 @@
 #include "checks/pct_file_info.h"
 
+#include <atomic>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -86,6 +91,64 @@ TPctFileInfo GatherFileInfo(const fs::path& file, bool withAuthenticity) {
     if (withAuthenticity) info.authenticity = Authenticity(file);
     info.filled = true;
     return info;
+}
+
+FilterFileFacts ProbeFilterFacts(const fs::path& file, bool shootingTime, bool authenticity) {
+    FilterFileFacts f;
+    const TGraphicInfo& g = TGraphicInfo::Instance();
+    const bool svg = g.IsOneOf(file, {GraphicKind::Svg});
+    if (shootingTime) {
+        TExifInfo exif;
+        if (svg) {
+            if (auto photo = ExtractSvgPhotoJpegFromFile(file)) exif.LoadFromBytes(*photo);
+        } else if (g.IsOneOf(file, {GraphicKind::Jpeg})) {
+            exif.LoadFromFile(file);
+        }
+        f.shootingTime = exif.DateTimeOriginal();
+        f.haveTime = true;
+    }
+    if (authenticity) {
+        f.abnormal = Authenticity(file).abnormal;
+        f.haveAuthenticity = true;
+    }
+    return f;
+}
+
+bool ProbeFilterFactsAll(const std::vector<fs::path>& files, bool shootingTime, bool authenticity,
+                         std::vector<FilterFileFacts>& out, const std::function<bool(std::size_t)>& progress) {
+    out.assign(files.size(), FilterFileFacts{});
+    std::atomic<std::size_t> next{0}, done{0};
+    std::atomic<bool> stop{false};
+    const auto work = [&] {
+        for (std::size_t i; !stop.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < files.size();) {
+            out[i] = ProbeFilterFacts(files[i], shootingTime, authenticity);
+            done.fetch_add(1, std::memory_order_release);
+        }
+    };
+    std::vector<std::thread> pool;
+    const unsigned threads = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 8));
+    for (unsigned t = 0; t < threads && files.size() > 1; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (pool.empty()) {
+        work();
+    } else {
+        while (done.load(std::memory_order_acquire) < files.size()) {
+            if (progress && !progress(done.load(std::memory_order_acquire))) {
+                stop = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        for (std::thread& t : pool) t.join();
+    }
+    const bool complete = !stop && done.load() == files.size();
+    if (progress) progress(done.load());
+    return complete;
 }
 
 }  // namespace velview

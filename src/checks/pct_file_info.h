@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "checks/authenticity.h"
 
@@ -22,6 +24,21 @@ struct TPctFileInfo {
 
 // Gathers the information of a file; `filled` stays false when the file cannot be read.
 TPctFileInfo GatherFileInfo(const std::filesystem::path& file, bool withAuthenticity = true);
+
+// What the Exif-date and tamper filters ask of a photo file, read as cheaply as it can be:
+// the shooting time from the Exif header alone, the authenticity (which reads the whole file)
+// only of files whose head carries check values.
+struct FilterFileFacts {
+    bool haveTime = false, haveAuthenticity = false;  // which facts were read
+    double shootingTime = 0;                           // 0 when the file has none
+    bool abnormal = false;                             // the tamper check found a fault
+};
+FilterFileFacts ProbeFilterFacts(const std::filesystem::path& file, bool shootingTime, bool authenticity);
+// The same for many files, on worker threads (as many as there are cores). `progress(done)` is
+// called on the calling thread every few milliseconds and at the end; returning false stops
+// the work, leaving the files not reached unread. Returns false when stopped.
+bool ProbeFilterFactsAll(const std::vector<std::filesystem::path>& files, bool shootingTime, bool authenticity,
+                         std::vector<FilterFileFacts>& out, const std::function<bool(std::size_t done)>& progress);
 
 // "%d × %d " and the pixel count in units of 10000 ("（約1229万画素）"), the count left out at
 // 1 or less; empty without dimensions.

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "checks/pct_file_info.h"
+#include "data/db_exp_inp.h"
 #include "common/text_encoding.h"
 #include "data/field_index.h"
 #include "data/pct_checks.h"
@@ -70,13 +71,13 @@ bool PassesFilter(const PhotoFilter& f, const TEIPctInfo& r, int photo, FilterIn
     if (f.frequency && c->dtdType > 4 && r.FieldView(fld::FrqPct) != "1") return false;
     if (!InspectionPasses(f, photo, in.states)) return false;
     if (f.noExifDate || f.tampered) {
-        const TPctFileInfo* info = in.fileInfo ? in.fileInfo(photo) : nullptr;
-        if (!info) {
+        const FilterFileFacts* facts = in.fileFacts ? in.fileFacts(photo) : nullptr;
+        if (!facts) {
             // Unknown files are shown, so that nothing is hidden that might match.
             in.allFilesAvailable = false;
         } else {
-            if (f.noExifDate && !(IsJpegOrSvgName(r.FieldView(fld::PctFNm)) && info->shootingTime <= 0)) return false;
-            if (f.tampered && !info->authenticity.abnormal) return false;
+            if (f.noExifDate && !(IsJpegOrSvgName(r.FieldView(fld::PctFNm)) && facts->shootingTime <= 0)) return false;
+            if (f.tampered && !facts->abnormal) return false;
         }
     }
     if (f.duplicate) {
@@ -94,6 +95,49 @@ std::vector<int> FilterPhotos(const PhotoFilter& f, const std::vector<const TEIP
     for (std::size_t i = 0; i < photos.size(); ++i)
         if (photos[i] && PassesFilter(f, *photos[i], static_cast<int>(i), in)) out.push_back(static_cast<int>(i));
     return out;
+}
+
+bool ReadFilterFacts(const PhotoFilter& filter, const TDBExpInp& format, std::map<int, FilterFileFacts>& cache,
+                     const std::function<bool(std::size_t, std::size_t)>& progress) {
+    if (!filter.noExifDate && !filter.tampered) return true;
+    std::vector<int> photos;
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < format.Photos.Count(); ++i) {
+        const auto known = cache.find(i);
+        if (known != cache.end() && (!filter.noExifDate || known->second.haveTime) &&
+            (!filter.tampered || known->second.haveAuthenticity))
+            continue;
+        const ResolvedFile file = format.PhotoFile(*format.Photos.At(i));
+        if (file.status != FileStatus::Ok) continue;  // not at hand: judged unknown
+        photos.push_back(i);
+        files.push_back(file.path);
+    }
+    if (files.empty()) return true;
+    std::vector<FilterFileFacts> read;
+    const bool complete = ProbeFilterFactsAll(files, filter.noExifDate, filter.tampered, read, [&](std::size_t done) {
+        return !progress || progress(done, files.size());
+    });
+    for (std::size_t k = 0; k < photos.size(); ++k) {
+        const FilterFileFacts& r = read[k];
+        if (!r.haveTime && !r.haveAuthenticity) continue;  // not reached before a stop
+        FilterFileFacts& c = cache[photos[k]];
+        if (r.haveTime) {
+            c.haveTime = true;
+            c.shootingTime = r.shootingTime;
+        }
+        if (r.haveAuthenticity) {
+            c.haveAuthenticity = true;
+            c.abnormal = r.abnormal;
+        }
+    }
+    return complete;
+}
+
+std::function<const FilterFileFacts*(int)> FactsFrom(const std::map<int, FilterFileFacts>& cache) {
+    return [&cache](int photo) -> const FilterFileFacts* {
+        const auto it = cache.find(photo);
+        return it == cache.end() ? nullptr : &it->second;
+    };
 }
 
 }  // namespace velview

@@ -3,14 +3,16 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace velview {
 
+class TDBExpInp;
 class TEIPctInfo;
 class TPctStateList;
-struct TPctFileInfo;
+struct FilterFileFacts;
 
 struct PhotoFilter {
     // Easy mode: the text must occur in the value of any tree level (empty: no condition).
@@ -38,14 +40,23 @@ struct PhotoFilter {
 // asks for them.
 struct FilterInputs {
     const TPctStateList* states = nullptr;
-    // The file information of a photo, nullptr when it cannot be obtained (another medium).
-    std::function<const TPctFileInfo*(int photo)> fileInfo;
+    // What the file conditions need of a photo's file, nullptr when it cannot be obtained
+    // (another medium).
+    std::function<const FilterFileFacts*(int photo)> fileFacts;
     // Whether the photo's file can be compared, and whether the duplicate search listed it.
     std::function<bool(int photo)> comparable;
     std::function<bool(int photo)> inComparisonList;
     // Cleared when a file's information could not be obtained: the result may be incomplete.
     bool allFilesAvailable = true;
 };
+
+// Reads the file facts the filter's file conditions (Exif date, tampering) need, for every photo
+// whose file is at hand and whose facts `cache` does not hold yet, on worker threads;
+// `progress(done, total)` as for ProbeFilterFactsAll. False when stopped.
+bool ReadFilterFacts(const PhotoFilter& filter, const TDBExpInp& format, std::map<int, FilterFileFacts>& cache,
+                     const std::function<bool(std::size_t done, std::size_t total)>& progress = {});
+// The inputs' fileFacts answering from such a cache.
+std::function<const FilterFileFacts*(int)> FactsFrom(const std::map<int, FilterFileFacts>& cache);
 
 // True when the photo `photo` (its record `r`) passes every condition.
 bool PassesFilter(const PhotoFilter& filter, const TEIPctInfo& r, int photo, FilterInputs& in);

@@ -71,20 +71,11 @@ int FilterCommand(const Args& args) {
         return 2;
     }
 
-    std::map<int, std::optional<TPctFileInfo>> infos;
+    std::map<int, FilterFileFacts> facts;
+    ReadFilterFacts(filter, f, facts);
     FilterInputs in;
     in.states = &states;
-    in.fileInfo = [&](int photo) -> const TPctFileInfo* {
-        auto [it, fresh] = infos.try_emplace(photo);
-        if (fresh) {
-            const ResolvedFile file = f.PhotoFile(f.Photos.Items(photo));
-            if (file.status == FileStatus::Ok) {
-                TPctFileInfo info = GatherFileInfo(file.path, filter.tampered);
-                if (info.filled) it->second = std::move(info);
-            }
-        }
-        return it->second ? &*it->second : nullptr;
-    };
+    in.fileFacts = FactsFrom(facts);
     std::set<int> listed;
     if (filter.duplicate) {
         TComparisonFileList list;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -59,6 +60,22 @@ int OpenRegularFile(const fs::path& path, std::uint64_t maxBytes, struct stat& s
     return fd.release();
 }
 }  // namespace
+
+std::string ReadRegularFileHead(const fs::path& path, std::size_t bytes) {
+    struct stat st {};
+    Fd fd(OpenRegularFile(path, std::numeric_limits<std::uint64_t>::max(), st));
+    std::string data(std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(st.st_size)), '\0');
+    std::size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::pread(fd.get(), data.data() + got, data.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw IoError(path.string() + ": " + ErrnoText(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
+    return data;
+}
 
 void ReadRegularFileInChunks(const fs::path& path, std::uint64_t maxBytes, std::size_t chunk,
                              const std::function<void(std::string_view, std::uint64_t)>& consume) {

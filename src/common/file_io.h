@@ -28,6 +28,10 @@ bool IsRegularFile(const std::filesystem::path& path);
 std::string ReadRegularFile(const std::filesystem::path& path,
                             std::uint64_t maxBytes = std::uint64_t(1) << 31);
 
+// The first `bytes` bytes of a regular file (all of a shorter one); the same refusals as
+// ReadRegularFile.
+std::string ReadRegularFileHead(const std::filesystem::path& path, std::size_t bytes);
+
 // Reads a regular file piece by piece (at most `chunk` bytes a call of `consume`, which also
 // gets the file's size as fstat gave it before reading), so that a large file is never held
 // whole; the same refusals and limit as ReadRegularFile.

@@ -431,7 +431,7 @@ void TreePane::LoadFolder(const std::string& folder) {
     if (date > 0 && reloaded) {
         control_.Examine(folder);
         loaded_ = control_.Kind() != DataKind::None && control_.Load(folder, control_.MediumNumber()) == 0;
-        fileInfos_.clear();
+        fileFacts_.clear();
         comparison_.reset();
         duplicatesComputed_ = false;
         // One message for everything that went wrong; what was read stays shown.
@@ -503,25 +503,28 @@ void TreePane::BuildTree(bool reloaded) {
         meter.setWindowModality(Qt::WindowModal);
         meter.setMinimumDuration(2000);
         if (filter.duplicate && !duplicatesComputed_) ComputeDuplicates(f);
+        // The files the Exif-date and tamper conditions ask about are read on worker threads
+        // first, the window repainting meanwhile; what was read is kept until the next load.
+        meter.setMaximum(n);
+        const bool read = ReadFilterFacts(filter, f, fileFacts_, [&](std::size_t done, std::size_t total) {
+            meter.setMaximum(static_cast<int>(total));
+            meter.setValue(static_cast<int>(done));
+            QApplication::processEvents();
+            return !meter.wasCanceled();
+        });
+        // Stopped: nothing is filtered, every photo stays listed.
+        if (!read) Information(this, "絞込みを中断しました。");
+        meter.setMaximum(n);
+        meter.setValue(0);
         FilterInputs in;
         in.states = &TPctStateList::Instance();
-        in.fileInfo = [&](int photo) -> const TPctFileInfo* {
-            auto [it, fresh] = fileInfos_.try_emplace(photo);
-            if (fresh) {
-                const ResolvedFile file = f.PhotoFile(f.Photos.Items(photo));
-                if (file.status == FileStatus::Ok) {
-                    TPctFileInfo info = GatherFileInfo(file.path, true);
-                    if (info.filled) it->second = std::move(info);
-                }
-            }
-            return it->second ? &*it->second : nullptr;
-        };
+        in.fileFacts = FactsFrom(fileFacts_);
         std::set<int> listed;
         if (comparison_)
             for (const auto& e : comparison_->Entries()) listed.insert(e.photoIndex);
         in.comparable = [&](int photo) { return f.PhotoFile(f.Photos.Items(photo)).status == FileStatus::Ok; };
         in.inComparisonList = [&](int photo) { return listed.count(photo) > 0; };
-        for (int i = n - 1; i >= 0; --i) {
+        for (int i = read ? n - 1 : -1; i >= 0; --i) {
             if (!PassesFilter(filter, *f.Photos.At(i), i, in)) {
                 keep[static_cast<std::size_t>(i)] = 0;
                 filtered = true;

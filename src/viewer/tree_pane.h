@@ -147,7 +147,7 @@ private:
     bool hasSvg_ = false, hasMp4_ = false;
     int levelCount_ = 0;
     std::unique_ptr<TComparisonFileList> comparison_;
-    std::map<int, std::optional<TPctFileInfo>> fileInfos_;
+    std::map<int, FilterFileFacts> fileFacts_;  // what the file conditions read, by photo
 
     QTreeView* tree_ = nullptr;
     QStandardItemModel model_;
