@@ -2,6 +2,8 @@
 // of the combo, the counter and the status bar, and the command states.
 #include <gtest/gtest.h>
 
+#include "gui_support.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -42,23 +44,11 @@
 
 namespace velview::viewer {
 namespace {
+using test::Screenshot;
+using test::WaitFor;
 namespace fs = std::filesystem;
 
 const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
-
-// Saves a picture of a widget when VELVIEW_SCREENSHOT_DIR names a folder.
-void Screenshot(QWidget* w, const char* name) {
-    const char* dir = std::getenv("VELVIEW_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
-    QApplication::processEvents();
-    w->grab().save(QString::fromUtf8((fs::path(dir) / name).string().c_str()));
-}
-
-void WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:

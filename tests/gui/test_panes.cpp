@@ -1,6 +1,8 @@
 // The photo information pane and the inspection panel of the main window.
 #include <gtest/gtest.h>
 
+#include "gui_support.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -30,17 +32,12 @@
 
 namespace velview::viewer {
 namespace {
+using test::Screenshot;
+using test::WaitFor;
 namespace fs = std::filesystem;
 
 const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
 const QColor kPink(0xFF, 0xBB, 0xBB), kYellow(0xFF, 0xFF, 0xB0);
-
-void Screenshot(QWidget* w, const char* name) {
-    const char* dir = std::getenv("VELVIEW_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
-    QApplication::processEvents();
-    w->grab().save(QString::fromUtf8((fs::path(dir) / name).string().c_str()));
-}
 
 class PanesTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // brightness through the edit pipeline, as pixels.
 #include <gtest/gtest.h>
 
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QByteArray>
