@@ -27,24 +27,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 dir=$tmp/PHOTO
-echo "writing $n records and $distinct camera files ..."
-python3 "$here/make-big-delivery.py" "$dir" "$n" || exit 2
-python3 "$here/make-jpegs.py" "$tmp/jpegs" camera $((distinct * 2)) >/dev/null || exit 2
-# A copy of one picture without its Exif block, for the photos the filter must find.
-python3 - "$tmp/jpegs/$(head -1 "$tmp/jpegs/with-thumb.txt")" "$tmp/noexif.jpg" <<'PY' || exit 2
-import sys
-data = open(sys.argv[1], "rb").read()
-assert data[:4] == b"\xff\xd8\xff\xe1"
-length = int.from_bytes(data[4:6], "big")
-open(sys.argv[2], "wb").write(data[:2] + data[4 + length:])
-PY
-mkdir -p "$dir/PIC"
-mapfile -t files < "$tmp/jpegs/with-thumb.txt"
-for ((i = 1; i <= n; i++)); do
-    if (( i % 10 == 0 )); then src=$tmp/noexif.jpg; else src=$tmp/jpegs/${files[$(((i - 1) % ${#files[@]}))]}; fi
-    ln "$src" "$(printf '%s/PIC/P%07d.JPG' "$dir" "$i")"
-done
-cat "$tmp"/jpegs/*.jpg "$tmp/noexif.jpg" > /dev/null  # warm
+"$here/make-camera-delivery.sh" "$tmp" "$n" "$distinct" 10 || exit 2
 echo
 export XDG_CONFIG_HOME=$tmp/config
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bench" "$dir" --filter

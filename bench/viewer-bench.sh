@@ -30,15 +30,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 dir=$tmp/PHOTO
-echo "writing $n records and $distinct camera files ..."
-python3 "$here/make-big-delivery.py" "$dir" "$n" || exit 2
-python3 "$here/make-jpegs.py" "$tmp/jpegs" camera $((distinct * 2)) >/dev/null || exit 2
-mkdir -p "$dir/PIC"
-mapfile -t files < "$tmp/jpegs/with-thumb.txt"
-for ((i = 1; i <= n; i++)); do
-    ln "$tmp/jpegs/${files[$(((i - 1) % ${#files[@]}))]}" "$(printf '%s/PIC/P%07d.JPG' "$dir" "$i")"
-done
-cat "$tmp"/jpegs/*.jpg > /dev/null  # warm
+"$here/make-camera-delivery.sh" "$tmp" "$n" "$distinct" || exit 2
 echo
 export XDG_CONFIG_HOME=$tmp/config
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bench" "$dir"

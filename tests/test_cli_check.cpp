@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/text_encoding.h"
 #include "exchange/csv_io.h"
@@ -17,6 +18,31 @@ const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries
 
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// A copy of a sample delivery (a construction folder with PHOTO/) whose PHOTO.XML text was
+// edited; the file keeps its encoding (Shift_JIS, or UTF-8 when `utf8`).
+fs::path EditedCopy(const ScratchDir& dir, const char* sample, const char* name, const std::function<void(std::string&)>& edit,
+                    bool utf8 = false) {
+    const fs::path copy = dir / name;
+    fs::copy(kSamples / sample, copy, fs::copy_options::recursive);
+    const fs::path xml = copy / "PHOTO" / "PHOTO.XML";
+    std::string s = utf8 ? test::ReadBytes(xml) : text::DecodeCp932(test::ReadBytes(xml)).utf8;
+    edit(s);
+    test::WriteBytes(xml, utf8 ? s : text::EncodeCp932(s).bytes);
+    return copy;
+}
+
+// The photo numbers of `filter` output ("N FILE" lines), joined with ",".
+std::string ListedNumbers(const std::string& out) {
+    std::string numbers;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t space = out.find(' ', at), end = out.find('\n', at);
+        if (space == std::string::npos || end == std::string::npos) break;
+        numbers += (numbers.empty() ? "" : ",") + out.substr(at, space - at);
+        at = end + 1;
+    }
+    return numbers;
+}
 
 TEST(CliCheck, ReportsTheDeliberateFaultsOfTheSample) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
@@ -54,20 +80,17 @@ TEST(CliCheck, ReportsTheDeliberateFaultsOfTheSample) {
 TEST(CliCheck, CharactersAndMarksOfOtherProgramsDeliveries) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
-    const fs::path copy = dir / "utf8";
-    fs::copy(kSamples / "r5-utf8", copy, fs::copy_options::recursive);
-    const fs::path xml = copy / "PHOTO" / "PHOTO.XML";
-    std::string s = test::ReadBytes(xml);
-    auto replaceNth = [&](const std::string& from, const std::string& to, int nth) {
-        std::size_t at = 0;
-        for (int i = 0; i <= nth; ++i) at = s.find(from, i ? at + 1 : 0);
-        ASSERT_NE(at, std::string::npos) << from;
-        s.replace(at, from.size(), to);
-    };
-    replaceNth("<写真タイトル>着手前全景", "<写真タイトル>\xF0\xA0\xAE\xB7野家前", 0);
-    replaceNth("<代表写真>0</代表写真>", "<代表写真></代表写真>", 0);
-    replaceNth("<提出頻度写真>0</提出頻度写真>", "<提出頻度写真>はい</提出頻度写真>", 1);
-    test::WriteBytes(xml, s);
+    const fs::path copy = EditedCopy(dir, "r5-utf8", "utf8", [](std::string& s) {
+        auto replaceNth = [&](const std::string& from, const std::string& to, int nth) {
+            std::size_t at = 0;
+            for (int i = 0; i <= nth; ++i) at = s.find(from, i ? at + 1 : 0);
+            ASSERT_NE(at, std::string::npos) << from;
+            s.replace(at, from.size(), to);
+        };
+        replaceNth("<写真タイトル>着手前全景", "<写真タイトル>\xF0\xA0\xAE\xB7野家前", 0);
+        replaceNth("<代表写真>0</代表写真>", "<代表写真></代表写真>", 0);
+        replaceNth("<提出頻度写真>0</提出頻度写真>", "<提出頻度写真>はい</提出頻度写真>", 1);
+    }, true);
     auto r = RunCliIn(dir, {"check", copy.string(), "--json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Has(r.out, "\"kind\":\"character\",\"mark\":\"◎\",\"value\":\"\xF0\xA0\xAE\xB7野家前\",\"detail\":\"U+20BB7\","
@@ -78,14 +101,7 @@ TEST(CliCheck, CharactersAndMarksOfOtherProgramsDeliveries) {
     EXPECT_TRUE(Has(r.out, "\"photos_with_faults\":3")) << r.out;
     // The 情報エラー filter lists exactly the photos the check finds faults in.
     auto filtered = RunCliIn(dir, {"filter", copy.string(), "--info-error"});
-    std::vector<std::string> numbers;
-    for (std::size_t at = 0; at < filtered.out.size();) {
-        const std::size_t space = filtered.out.find(' ', at), end = filtered.out.find('\n', at);
-        if (space == std::string::npos || end == std::string::npos) break;
-        numbers.push_back(filtered.out.substr(at, space - at));
-        at = end + 1;
-    }
-    EXPECT_EQ(numbers.size(), 3u) << filtered.out;
+    EXPECT_EQ(ListedNumbers(filtered.out), "0,1,2") << filtered.out;
 }
 
 TEST(CliFilter, ConditionsSelectThePhotos) {
@@ -97,14 +113,7 @@ TEST(CliFilter, ConditionsSelectThePhotos) {
         args.insert(args.end(), {"--standard", standard});
         auto r = RunCliIn(dir, args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        std::string numbers;
-        for (std::size_t at = 0; at < r.out.size();) {
-            const std::size_t space = r.out.find(' ', at), end = r.out.find('\n', at);
-            if (space == std::string::npos || end == std::string::npos) break;
-            numbers += (numbers.empty() ? "" : ",") + r.out.substr(at, space - at);
-            at = end + 1;
-        }
-        return numbers;
+        return ListedNumbers(r.out);
     };
     // Record faults only: the missing and outside files are no information error.
     EXPECT_EQ(listed({sjis, "--info-error"}), "2,3,4,5,6");
@@ -208,14 +217,11 @@ TEST(CliCheck, NamesMissingFromARepresentativeMasterAreNotes) {
 TEST(CliCheck, GuidelineOfTheDeliveryChoosesTheStandard) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
-    const fs::path copy = dir / "r5";
-    fs::copy(kSamples / "r5-sjis", copy, fs::copy_options::recursive);
-    const fs::path xml = copy / "PHOTO" / "PHOTO.XML";
-    std::string s = text::DecodeCp932(test::ReadBytes(xml)).utf8;
-    const std::size_t a = s.find("<適用要領基準>"), b = s.find("</適用要領基準>");
-    ASSERT_NE(b, std::string::npos);
-    s.erase(a, b + std::string("</適用要領基準>").size() - a);
-    test::WriteBytes(xml, text::EncodeCp932(s).bytes);
+    const fs::path copy = EditedCopy(dir, "r5-sjis", "r5", [](std::string& s) {
+        const std::size_t a = s.find("<適用要領基準>"), b = s.find("</適用要領基準>");
+        ASSERT_NE(b, std::string::npos);
+        s.erase(a, b + std::string("</適用要領基準>").size() - a);
+    });
     for (const fs::path& d : {kSamples / "r5-clean", copy}) {
         SCOPED_TRACE(d.string());
         for (int run = 0; run < 2; ++run) {
@@ -308,15 +314,8 @@ TEST(CliCheck, FoldersThatDoNotLoad) {
 TEST(CliCheck, LoadProblemsComeFirstAndDecideTheExit) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
-    const fs::path clean = kSamples / "r5-clean";
-    auto broken = [&](const char* name, auto edit) {
-        const fs::path copy = dir / name;
-        fs::copy(clean, copy, fs::copy_options::recursive);
-        const fs::path xml = copy / "PHOTO" / "PHOTO.XML";
-        std::string s = text::DecodeCp932(test::ReadBytes(xml)).utf8;
-        edit(s);
-        test::WriteBytes(xml, text::EncodeCp932(s).bytes);
-        return copy.string();
+    auto broken = [&](const char* name, const std::function<void(std::string&)>& edit) {
+        return EditedCopy(dir, "r5-clean", name, edit).string();
     };
     const std::string closeTag = broken("closetag", [](std::string& s) {
         const std::size_t second = s.find("<写真情報>", s.find("<写真情報>") + 1);

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +12,7 @@
 #include "common/text_encoding.h"
 #include "data/pct_checks.h"
 #include "data/pct_info.h"
+#include "viewer/empty_text.h"
 #include "viewer/icons.h"
 #include "viewer/qt_text.h"
 
@@ -116,10 +116,7 @@ void InfoGrid::SetEmptyText(const QString& text) {
 
 void InfoGrid::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
-    if (model_.rowCount() > 0 || emptyText_.isEmpty()) return;
-    QPainter p(viewport());
-    p.setPen(palette().color(QPalette::PlaceholderText));
-    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+    if (model_.rowCount() == 0) PaintEmptyText(this, emptyText_);
 }
 
 InfoGrid::InfoGrid(QWidget* parent) : QTableView(parent) {

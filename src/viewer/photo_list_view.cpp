@@ -6,11 +6,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
 
+#include "viewer/empty_text.h"
 #include "viewer/thumbnail_provider.h"
 
 namespace velview::viewer {
@@ -147,10 +147,7 @@ void PhotoListView::SetEmptyText(const QString& text) {
 
 void PhotoListView::paintEvent(QPaintEvent* e) {
     QListView::paintEvent(e);
-    if (model_.rowCount() > 0 || emptyText_.isEmpty()) return;
-    QPainter p(viewport());
-    p.setPen(palette().color(QPalette::PlaceholderText));
-    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+    if (model_.rowCount() == 0) PaintEmptyText(this, emptyText_);
 }
 
 void PhotoListView::SelectPosition(int position) {
