@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "checks/tree_string.h"
-#include "checks/work_type_master.h"
+#include "ent/tree_string.h"
+#include "ent/work_type_master.h"
 #include "common/ext_registry.h"
 #include "common/text_encoding.h"
 #include "ent/current_standard.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "checks/work_type_master.h"
+#include "ent/work_type_master.h"
 #include "data/delivery_folder.h"
 #include "data/field_index.h"
 #include "data/pct_checks.h"

@@ -1,5 +1,5 @@
-// Per-user settings store with the key and value layout of the Windows registry the original
-// product used ("Software\Lumora\VelView\frmViewer" ...), kept in one file per user.
+// Per-user settings store laid out as keys and named values ("Software\Lumora\VelView\frmViewer"
+// ...), kept in one file per user.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "common/file_io.h"
 
+#include "common/text_encoding.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +42,18 @@ std::string TempSuffix() {
 }  // namespace
 
 std::string ErrnoText(int err) { return std::strerror(err); }
+
+fs::path FindEntryNoCase(const fs::path& folder, std::string_view name) {
+    if (name.empty()) return {};
+    std::error_code ec;
+    const fs::path exact = folder / std::string(name);
+    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (text::EqualsAsciiNoCase(entry, name)) return it->path();
+    }
+    return {};
+}
 
 bool IsRegularFile(const fs::path& path) {
     struct stat st {};

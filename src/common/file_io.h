@@ -20,6 +20,10 @@ public:
 // The system's text for an errno value.
 std::string ErrnoText(int err);
 
+// The entry of `folder` whose name equals `name` ignoring ASCII case (an exact match wins);
+// empty when there is none. Delivery media name their files as Windows does, whatever the case.
+std::filesystem::path FindEntryNoCase(const std::filesystem::path& folder, std::string_view name);
+
 // True when the path names an existing regular file (links followed).
 bool IsRegularFile(const std::filesystem::path& path);
 

@@ -107,11 +107,13 @@ void RuntimeFolder::Remove() {
 
 fs::path RuntimeParentFolder() { return ParentFolder(); }
 
-fs::path ProgramFolder() {
+fs::path ProgramFile() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe.parent_path();
+    return ec ? fs::path() : exe;
 }
+
+fs::path ProgramFolder() { return ProgramFile().parent_path(); }
 
 void InstallSignalCleanup() {
     static std::once_flag once;

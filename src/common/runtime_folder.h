@@ -35,7 +35,8 @@ private:
 // user, else $TMPDIR or /tmp.
 std::filesystem::path RuntimeParentFolder();
 
-// The folder of the running executable (empty when it cannot be told).
+// The running program's file, and the folder it lies in; empty when unknown.
+std::filesystem::path ProgramFile();
 std::filesystem::path ProgramFolder();
 
 // Blocks SIGINT, SIGTERM and SIGHUP in the calling thread (and so in every thread it starts

@@ -12,18 +12,6 @@
 namespace velview {
 namespace fs = std::filesystem;
 
-fs::path FindEntryNoCase(const fs::path& folder, std::string_view name) {
-    if (name.empty()) return {};
-    std::error_code ec;
-    const fs::path exact = folder / std::string(name);
-    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (text::EqualsAsciiNoCase(entry, name)) return it->path();
-    }
-    return {};
-}
-
 const char* FileStatusText(FileStatus s) {
     switch (s) {
         case FileStatus::Ok: return "ok";

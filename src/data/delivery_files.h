@@ -10,13 +10,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "common/file_io.h"
 #include <vector>
 
 namespace velview {
 
-// The entry of `folder` whose name equals `name` ignoring ASCII case (an exact match wins);
-// empty when there is none.
-std::filesystem::path FindEntryNoCase(const std::filesystem::path& folder, std::string_view name);
 
 enum class FileStatus {
     Ok,          // a readable regular file inside the delivery

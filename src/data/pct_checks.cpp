@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "checks/work_type_master.h"
+#include "ent/work_type_master.h"
 #include "common/text_encoding.h"
 #include "data/field_index.h"
 #include "data/pct_info.h"

@@ -1,6 +1,6 @@
 #include "ent/program_runtime.h"
 
-#include "checks/work_type_master.h"
+#include "ent/work_type_master.h"
 #include "common/runtime_folder.h"
 #include "ent/current_standard.h"
 #include "ent/ent_info.h"

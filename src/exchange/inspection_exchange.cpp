@@ -1,7 +1,7 @@
 #include "exchange/inspection_exchange.h"
 
 #include "checks/pct_file_info.h"
-#include "browse/viewer_rules.h"
+#include "data/construction_file.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
 #include "data/delivery_files.h"

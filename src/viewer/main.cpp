@@ -63,9 +63,8 @@ int MediaLaunch(const std::filesystem::path& program) {
 
 int main(int argc, char** argv) {
     {
-        std::error_code ec;
-        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-        const velview::DriveKind drive = ec ? velview::DriveKind::Unknown : velview::DriveKindOf(program.parent_path());
+        const std::filesystem::path program = velview::ProgramFile();
+        const velview::DriveKind drive = program.empty() ? velview::DriveKind::Unknown : velview::DriveKindOf(program.parent_path());
         if ((drive == velview::DriveKind::Removable || drive == velview::DriveKind::Optical) && !std::getenv("VELVIEW_NO_MEDIA_LAUNCH"))
             return MediaLaunch(program);
     }

@@ -36,6 +36,7 @@
 #include "browse/viewer_rules.h"
 #include "checks/pct_file_info.h"
 #include "common/ext_registry.h"
+#include "common/runtime_folder.h"
 #include "common/file_io.h"
 #include "data/db_exp_inp.h"
 #include "data/delivery_folder.h"
@@ -374,8 +375,7 @@ std::string MainWindow::FolderToOpen() const {
         // A construction folder stands for its PHOTO sub-folder, a folder of media for its
         // first medium; OpenFolder finds the data folder.
         return WithSlash(fs::absolute(folderArgument_).lexically_normal().string());
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    if (!ec && !program.empty()) {
+    if (const fs::path program = ProgramFolder(); !program.empty()) {
         if (CurrentStandard().id == "P22012403" && !FindEntryNoCase(program, "PHOTO.XML").empty()) return WithSlash(program.string());
         const fs::path photo = FindEntryNoCase(program, "PHOTO");
         if (!photo.empty() && !FindEntryNoCase(photo, "PHOTO.XML").empty()) return WithSlash(photo.string());
@@ -387,12 +387,9 @@ void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (shownOnce_) return;
     shownOnce_ = true;
-    {
-        // Where the program lies, for the earlier product's tools.
-        std::error_code ec;
-        const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
-        if (!ec) TExtRegistry("VelXmlViewer", false).WriteString("InsFolder", WithSlash(program.string()));
-    }
+    // Where the program lies, under the suite's shared key, for the tools that start it.
+    if (const fs::path program = ProgramFolder(); !program.empty())
+        TExtRegistry("VelXmlViewer", false).WriteString("InsFolder", WithSlash(program.string()));
     RestoreSettings();
     const std::string folder = FolderToOpen();
     QTimer::singleShot(0, this, [this, folder] { OpenFolder(folder); });

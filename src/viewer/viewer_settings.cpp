@@ -11,7 +11,7 @@ const char* const kMainWindowSection = "frmViewer";
 const char* const kTreeSection = "StdInfoTree";
 
 namespace {
-// "Directory" is shared with an earlier product: its key has no program name.
+// "Directory" lives under a key without the program name, shared by the programs of the suite.
 TExtRegistry SharedStore() { return TExtRegistry("VelXmlViewer\\frmViewer", false); }
 }  // namespace
 

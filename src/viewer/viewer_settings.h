@@ -24,7 +24,7 @@ struct MainWindowSettings {
     bool fileInfoHints = true;  // "ShowPctFileInfoHint"
     int fileNameWidth = 260;  // "pnlFileNameWidth"
     int commentSetsState = 2;  // "InpIspCmtSet"
-    std::string directory;  // "Directory" of the earlier product's key
+    std::string directory;  // "Directory", under the suite's shared key
     std::string picSaveDir;  // "PicSaveDir"
 
     void Load();

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "checks/tree_string.h"
+#include "ent/tree_string.h"
 #include "common/ext_registry.h"
 
 namespace velview {

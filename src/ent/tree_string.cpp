@@ -1,4 +1,4 @@
-#include "checks/tree_string.h"
+#include "ent/tree_string.h"
 
 #include <algorithm>
 

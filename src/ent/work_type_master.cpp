@@ -1,10 +1,9 @@
-#include "checks/work_type_master.h"
+#include "ent/work_type_master.h"
 
 #include "common/file_io.h"
 #include "common/ext_registry.h"
 #include "common/text_encoding.h"
 #include "common/tree_ini.h"
-#include "data/delivery_files.h"
 #include "ent/code_sets.h"
 #include "ent/current_standard.h"
 #include "ent/ent_info.h"
