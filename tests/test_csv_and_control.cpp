@@ -11,6 +11,8 @@
 #include "data/delivery_folder.h"
 #include "data/ei_control.h"
 #include "data/kstring.h"
+#include "data/open_delivery.h"
+#include "ent/current_standard.h"
 #include "data/photo_xml_reader.h"
 #include "test_support.h"
 
@@ -303,6 +305,51 @@ TEST_F(Folder, LinksLeadingOutsideAreRefused) {
     std::vector<std::string> names;
     for (const auto& p : files) names.push_back(p.lexically_relative(d).string());
     EXPECT_EQ(names, (Lines{"PHOTO.XML", "PIC/P1.JPG", "PIC/P3.JPG"}));
+}
+
+// The one way in: what the named folder holds decides the result, and a standard the user
+// names stays while the automatic choice follows the data.
+TEST_F(Folder, OpeningADelivery) {
+    TEntTypeList standards;
+    TEntType five;
+    five.id = "FIVE0001";
+    five.code = "C00002005";
+    five.dtdVer = 5;
+    standards.AddCopy(five);
+    TEntType one;
+    one.id = "00000000";  // the fallback of edition-1 data
+    one.code = "C00001108";
+    one.dtdVer = 1;
+    standards.AddCopy(one);
+    fs::create_directories(dir_ / "empty");
+    fs::create_directories(dir_ / "site" / "PHOTO");
+    WriteBytes(dir_ / "site" / "PHOTO" / "PHOTO.XML",
+               Sjis("<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\"><photodata><写真情報></写真情報></photodata>"));
+    struct Case {
+        std::string folder, standard;
+        OpenStatus status;
+        const char* standardId;  // the current standard afterwards
+    } cases[] = {
+        {(dir_ / "nowhere").string(), "", OpenStatus::NoSuchFolder, nullptr},
+        {(dir_ / "empty").string(), "", OpenStatus::NoData, nullptr},
+        {(dir_ / "site").string(), "NOPE", OpenStatus::UnknownStandard, nullptr},
+        {(dir_ / "site").string(), "C00002005", OpenStatus::Loaded, "FIVE0001"},  // named: kept
+        {(dir_ / "site").string(), "", OpenStatus::Loaded, "00000000"},           // chosen for edition 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder + " " + c.standard);
+        CurrentStandard() = five;
+        const OpenResult r = OpenDelivery(control_, c.folder, standards, StandardChoice{c.standard, false});
+        EXPECT_EQ(r.status, c.status) << r.message;
+        if (c.standardId) {
+            EXPECT_EQ(CurrentStandard().id, c.standardId);
+        }
+        if (r.Loaded()) {
+            EXPECT_EQ(r.dataFolder, (dir_ / "site" / "PHOTO").string() + "/");
+            EXPECT_EQ(r.standardMessage.has_value(), c.standard.empty());
+        }
+    }
+    CurrentStandard() = TEntType();
 }
 
 TEST(Md5, KnownDigests) {

@@ -36,6 +36,25 @@ TEST(ViewerRules, DataFileHash) {
     EXPECT_EQ(DataFileHash(dir.path()), -524223);
 }
 
+// Inspection states follow the data only while it is the same: hash, size and, where both
+// readings know it, the photo count.
+TEST(ViewerRules, StatesSurviveOnlyTheSameData) {
+    const DataIdentity a{42, 100, 5};
+    struct Case {
+        DataIdentity b;
+        bool same;
+    } cases[] = {
+        {{42, 100, 5}, true}, {{42, 100, -1}, true}, {{43, 100, 5}, false}, {{42, 101, 5}, false}, {{42, 100, 6}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SameData(a, c.b), c.same) << c.b.hash << " " << c.b.size << " " << c.b.photos;
+    test::ScratchDir dir;
+    { std::ofstream(dir.path() / "PHOTO.XML") << "AB"; }
+    const DataIdentity d = IdentifyData(dir.path());
+    EXPECT_EQ(d.hash, -507582);
+    EXPECT_EQ(d.size, 2);
+    EXPECT_EQ(d.photos, -1);
+}
+
 TEST(ViewerRules, InspectionLossAndStatusTexts) {
     TPctStateList& states = TPctStateList::Instance();
     states.Clear();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/file_io.h"
+#include "data/db_exp_inp.h"
 #include "data/delivery_files.h"
 #include "data/field_index.h"
 #include "data/pct_info.h"
@@ -39,6 +40,23 @@ std::int32_t DataFileHash(const fs::path& folder) {
     } catch (const IoError&) {
         return 0;
     }
+}
+
+DataIdentity IdentifyData(const fs::path& dataFolder, const TDBExpInp* loaded) {
+    DataIdentity d;
+    d.hash = DataFileHash(dataFolder);
+    std::error_code ec;
+    const fs::path file = DataFileOf(dataFolder);
+    if (!file.empty()) {
+        const auto size = fs::file_size(file, ec);
+        if (!ec) d.size = static_cast<std::int64_t>(size);
+    }
+    if (loaded) d.photos = loaded->Photos.Count();
+    return d;
+}
+
+bool SameData(const DataIdentity& a, const DataIdentity& b) {
+    return a.hash == b.hash && a.size == b.size && (a.photos < 0 || b.photos < 0 || a.photos == b.photos);
 }
 
 bool InspectionDataPresent(const TPctStateList& states) {

@@ -13,6 +13,7 @@
 
 namespace velview {
 
+class TDBExpInp;
 class TPctStateList;
 class TPctInfoList;
 
@@ -25,6 +26,18 @@ std::filesystem::path DataFileOf(const std::filesystem::path& folder);
 // PhotoXmlHash of the folder's data file (whichever kind it holds, so that inspection states
 // never pass between two different CSV deliveries); 0 when there is none or it cannot be read.
 std::int32_t DataFileHash(const std::filesystem::path& folder);
+
+// What tells two readings of a delivery apart for the inspection states, which are kept by
+// photo number: the data file's hash and size, and the photos read (-1 before reading).
+struct DataIdentity {
+    std::int32_t hash = 0;
+    std::int64_t size = -1;
+    int photos = -1;
+};
+DataIdentity IdentifyData(const std::filesystem::path& dataFolder, const TDBExpInp* loaded = nullptr);
+// Inspection states survive only the same data: the same hash and size, and the same count of
+// photos where both readings know it.
+bool SameData(const DataIdentity& a, const DataIdentity& b);
 
 // Whether leaving the data would lose anything: some photo is 検査済 or 指摘あり or has a
 // comment.

@@ -50,14 +50,6 @@ std::vector<ItemRow> GroupRows(const TEntType& e, ItemGroup g, const StandardDep
     return rows;
 }
 
-const TEntType* Find(const TEntTypeList& list, const std::string& key) {
-    const int byId = list.IndexOfId(key);
-    if (byId >= 0) return &list.At(byId);
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.At(i).code == key) return &list.At(i);
-    return nullptr;
-}
-
 // The fields that name a standard, shared by the list and the detail.
 JsonWriter& Identity(JsonWriter& w, const TEntType& e) {
     return w.Field("id", e.id)
@@ -221,7 +213,7 @@ int StandardsCommand(const Args& args) {
     for (const auto& p : runtime.Problems()) std::fprintf(stderr, "velview-cli: warning: %s\n", p.c_str());
     TEntTypeList standards = runtime.StandardList();
     if (list) return List(standards, json);
-    const TEntType* e = Find(standards, rest[1]);
+    const TEntType* e = standards.FindByIdOrCode(rest[1]);
     if (!e) {
         Error("no standard with id or code '" + rest[1] + "' (see velview-cli standards list)");
         return 2;

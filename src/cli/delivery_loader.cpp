@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "data/delivery_folder.h"
+#include "data/open_delivery.h"
 #include "data/photo_xml_reader.h"
-#include "data/standard_match.h"
 #include "ent/current_standard.h"
 
 namespace velview::cli {
@@ -44,44 +43,24 @@ const char* KindName(DataKind k) {
 
 // Loads the folder with the standard chosen as the viewer chooses it; 0 when loaded.
 int LoadFolder(const Options& o, ProgramRuntime* runtime, TEIControl& control) {
-    std::error_code ec;
-    if (!fs::is_directory(o.dir, ec)) {
-        Error(o.dir + ": not a folder");
+    const TEntTypeList list = runtime ? runtime->StandardList() : TEntTypeList();
+    // A batch run uses the fitting standard but leaves the user's stored choice alone.
+    const OpenResult r = OpenDelivery(control, o.dir, list, StandardChoice{o.standard, false});
+    if (r.status == OpenStatus::UnknownStandard) {
+        Error(r.message + " (see velview-cli standards list)");
         return 2;
     }
-    TEntTypeList list = runtime ? runtime->StandardList() : TEntTypeList();
-    if (!o.standard.empty()) {
-        int at = list.IndexOfId(o.standard);
-        for (int i = 0; at < 0 && i < list.Count(); ++i)
-            if (list.At(i).code == o.standard) at = i;
-        if (at < 0) {
-            Error("no standard with id or code '" + o.standard + "' (see velview-cli standards list)");
-            return 2;
-        }
-        CurrentStandard() = list.At(at);
-    }
-    // A construction folder or a medium's root stands for its PHOTO sub-folder, a folder of
-    // media for its first medium (the others are found through it).
-    const DeliveryFolderChoice choice = ResolveDeliveryFolder(fs::absolute(o.dir).lexically_normal().string());
-    const std::string& folder = choice.dataFolder;
-    control.SetKnownMedia(choice.media);
-    control.Examine(folder);
-    if (control.Kind() == DataKind::None) {
-        Error(o.dir + ": no delivery data (PHOTO.XML, or 撮記堂.csv / 写真情報.csv with their backup information)");
+    if (r.status == OpenStatus::NoSuchFolder || r.status == OpenStatus::NoData) {
+        Error(r.message);
         return 2;
     }
-    const int result = control.Load(folder, control.MediumNumber());
     if (!o.reportsProblems && control.Format())
         for (const LoadProblem& p : control.Format()->Problems) Warn(DescribeLoadProblem(p));
-    if (result != 0 && !(o.reportsProblems && control.Format())) {
-        Error(o.dir + ": the delivery could not be loaded");
+    if (!r.Loaded() && !(o.reportsProblems && control.Format())) {
+        Error(r.message);
         return 2;
     }
-    if (o.standard.empty() && runtime && control.Format()) {
-        // A batch run uses the fitting standard but leaves the user's stored choice alone.
-        if (auto msg = MatchStandardToLoadedDelivery(*control.Format(), list, false))
-            std::fprintf(stderr, "%s\n", msg->c_str());
-    }
+    if (r.standardMessage) std::fprintf(stderr, "%s\n", r.standardMessage->c_str());
     return 0;
 }
 

@@ -149,4 +149,11 @@ void TEntTypeList::ReduceToUserGroup() {
         if (!At(i).IsUserGroup()) Delete(i);
 }
 
+const TEntType* TEntTypeList::FindByIdOrCode(std::string_view key) const {
+    if (const int byId = IndexOfId(key); byId >= 0) return &At(byId);
+    for (int i = 0; i < Count(); ++i)
+        if (At(i).code == key) return &At(i);
+    return nullptr;
+}
+
 }  // namespace velview

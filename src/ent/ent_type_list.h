@@ -30,6 +30,8 @@ public:
     int IndexOfId(std::string_view id) const;
     int IndexOfEntry(const TEntType* entry) const;
     bool HasCode(std::string_view code) const;
+    // The entry whose id is `key`, else the first whose code is `key`; null when none.
+    const TEntType* FindByIdOrCode(std::string_view key) const;
 
     // New entries from a template, in group "4,-1,0"; return their index.
     int AddTemplateById(std::string_view selectorId);

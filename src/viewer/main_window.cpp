@@ -399,7 +399,7 @@ void MainWindow::OpenFolder(const std::string& named) {
     const DeliveryFolderChoice choice = ResolveDeliveryFolder(named);
     const std::string& folder = choice.dataFolder;
     control_.SetKnownMedia(choice.media);
-    photoXmlHash_ = DataFileHash(folder);
+    data_ = IdentifyData(folder);
     tree_->LoadFolder(folder);
     UpdateTitle();
     ResetInspectionStates();
@@ -431,8 +431,8 @@ bool MainWindow::FolderSelection() {
 void MainWindow::ChooseFolder(const std::string& named) {
     const DeliveryFolderChoice choice = ResolveDeliveryFolder(named);
     const std::string& folder = choice.dataFolder;
-    const std::int32_t hash = DataFileHash(folder);
-    if (hash == photoXmlHash_) {
+    const DataIdentity next = IdentifyData(folder);
+    if (SameData(next, data_)) {
         // The same data (another medium of the delivery, or the folder again): the inspection
         // states stay, and so do the media known of the delivery unless the folder of all of
         // them was chosen now.
@@ -441,7 +441,7 @@ void MainWindow::ChooseFolder(const std::string& named) {
         UpdateTitle();
     } else if (!control_.TakeoverRunning() &&
                ConfirmInspectionLoss("新たに PHOTO フォルダを選択すると、", "新たに PHOTO フォルダを選択しますか？")) {
-        photoXmlHash_ = hash;
+        data_ = next;
         sequence_.clear();
         list_->ClearList();
         thumbnails_->Clear();
@@ -475,16 +475,9 @@ void MainWindow::Reload() {
             QMessageBox::Abort | QMessageBox::Retry, QMessageBox::Retry);
         if (answer != QMessageBox::Retry) return;
     }
-    std::int64_t size = -1;
-    int count = -1;
-    if (const TDBExpInp* f = Data()) {
-        std::error_code sizeError;
-        size = static_cast<std::int64_t>(fs::file_size(DataFileOf(folder), sizeError));
-        count = f->Photos.Count();
-    }
-    const std::int32_t hash = DataFileHash(folder);
-    if (hash != photoXmlHash_ && !ConfirmInspectionLoss("再読み込みを行うと、", "再読み込みを行いますか？")) return;
-    photoXmlHash_ = hash;
+    const DataIdentity before = Data() ? DataIdentity{data_.hash, data_.size, Data()->Photos.Count()} : DataIdentity{};
+    if (!SameData(IdentifyData(folder), data_) && !ConfirmInspectionLoss("再読み込みを行うと、", "再読み込みを行いますか？"))
+        return;
     thumbnails_->Clear();
     paths_.clear();
     // The photo shown stays shown when it is still there (and, with the same data, the list
@@ -495,10 +488,8 @@ void MainWindow::Reload() {
     tree_->LoadFolder(folder);
     keepPhoto_ = -1;
     UpdateTitle();
-    std::error_code ec;
-    const std::int64_t newSize = static_cast<std::int64_t>(fs::file_size(DataFileOf(folder), ec));
-    const TDBExpInp* f = Data();
-    if (!f || newSize != size || f->Photos.Count() != count) {
+    data_ = IdentifyData(folder, Data());
+    if (!Data() || !SameData(data_, before)) {
         ResetInspectionStates();
         tree_->ClearConditions();
     }

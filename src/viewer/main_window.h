@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browse/viewer_rules.h"
 #include "viewer/card_delegate.h"
 #include "viewer/viewer_settings.h"
 
@@ -80,7 +81,7 @@ public:
     // Sets the inspection state (0, 1, 2) of the current photo or of every listed photo.
     void SetInspectionState(int state, bool allListed);
     void SetAllPrintTargets(bool on);
-    std::int32_t DataHash() const { return photoXmlHash_; }
+    std::int32_t DataHash() const { return data_.hash; }
     // "写真の「検査状態」…" asked with the lead and question; Yes when nothing would be lost.
     bool ConfirmInspectionLoss(const char* lead, const char* question);
     // What the folder command does with a chosen folder (the dialog's result).
@@ -133,7 +134,7 @@ private:
     int viewMode_ = 0;
     bool showTree_ = true;
     bool showInfo_ = true;
-    std::int32_t photoXmlHash_ = 0;
+    DataIdentity data_;  // of the data loaded, for the inspection states
     bool reloadGuard_ = false;
     int keepPhoto_ = -1;  // during a reload: the photo to show again when it is still there
     bool shownOnce_ = false;

@@ -30,6 +30,7 @@
 #include "data/field_index.h"
 #include "data/pct_info.h"
 #include "data/photo_xml_reader.h"
+#include "data/open_delivery.h"
 #include "data/standard_match.h"
 #include "ent/current_standard.h"
 #include "viewer/icons.h"
@@ -428,9 +429,11 @@ void TreePane::LoadFolder(const std::string& folder) {
     const double date = FileDate(DataFileOf(folder));
     if (date <= 0) loaded_ = false;
     bool reloaded = changed || date != dataFileDate_;
+    std::optional<std::string> standardMessage;
     if (date > 0 && reloaded) {
-        control_.Examine(folder);
-        loaded_ = control_.Kind() != DataKind::None && control_.Load(folder, control_.MediumNumber()) == 0;
+        const OpenResult r = LoadDelivery(control_, {folder, control_.KnownMedia()}, standards_(), StandardChoice{});
+        loaded_ = r.Loaded();
+        standardMessage = r.standardMessage;
         fileFacts_.clear();
         comparison_.reset();
         duplicatesComputed_ = false;
@@ -440,13 +443,14 @@ void TreePane::LoadFolder(const std::string& folder) {
             static const std::vector<LoadProblem> kNone;
             Warning(this, LoadProblemsMessage(folder, f ? f->Problems : kNone, f && loaded_ ? f->Photos.Count() : 0, loaded_));
         }
+    } else if (loaded_ && control_.Format()) {
+        // The same data: the standard is still matched to it (it may have been changed since).
+        standardMessage = MatchStandardToLoadedDelivery(*control_.Format(), standards_(), true);
     }
     dataFileDate_ = date;
-    if (loaded_ && control_.Format()) {
-        if (auto message = MatchStandardToLoadedDelivery(*control_.Format(), standards_(), true)) {
-            Information(this, *message);
-            reloaded = true;
-        }
+    if (standardMessage) {
+        Information(this, *standardMessage);
+        reloaded = true;
     }
     if (loaded_) {
         struct stat st {};

@@ -1,0 +1,59 @@
+#include "data/open_delivery.h"
+
+#include <filesystem>
+
+#include "data/ei_control.h"
+#include "data/standard_match.h"
+#include "ent/current_standard.h"
+
+namespace velview {
+namespace fs = std::filesystem;
+
+OpenResult OpenDelivery(TEIControl& control, const std::string& folder, const TEntTypeList& standards,
+                        const StandardChoice& choice) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        OpenResult r;
+        r.status = OpenStatus::NoSuchFolder;
+        r.message = folder + ": not a folder";
+        return r;
+    }
+    return LoadDelivery(control, ResolveDeliveryFolder(fs::absolute(folder).lexically_normal().string()), standards,
+                        choice);
+}
+
+OpenResult LoadDelivery(TEIControl& control, const DeliveryFolderChoice& folder, const TEntTypeList& standards,
+                        const StandardChoice& choice) {
+    OpenResult r;
+    r.dataFolder = folder.dataFolder;
+    if (!choice.idOrCode.empty()) {
+        const TEntType* named = standards.FindByIdOrCode(choice.idOrCode);
+        if (!named) {
+            r.status = OpenStatus::UnknownStandard;
+            r.message = "no standard with id or code '" + choice.idOrCode + "'";
+            return r;
+        }
+        CurrentStandard() = *named;
+    }
+    control.SetKnownMedia(folder.media);
+    control.Examine(folder.dataFolder);
+    if (control.Kind() == DataKind::None) {
+        r.status = OpenStatus::NoData;
+        r.message = folder.dataFolder + ": no delivery data (PHOTO.XML, or 撮記堂.csv / 写真情報.csv with their backup information)";
+        return r;
+    }
+    const int result = control.Load(folder.dataFolder, control.MediumNumber());
+    if (!control.Format()) {
+        r.status = OpenStatus::NotLoaded;
+        r.message = folder.dataFolder + ": the delivery could not be loaded";
+        return r;
+    }
+    r.status = result == 0 ? OpenStatus::Loaded : OpenStatus::NotLoaded;
+    if (result != 0) r.message = folder.dataFolder + ": the delivery could not be loaded";
+    // A standard the user named stays; otherwise the current one is matched to the data.
+    if (r.Loaded() && choice.idOrCode.empty() && standards.Count() > 0)
+        r.standardMessage = MatchStandardToLoadedDelivery(*control.Format(), standards, choice.remember);
+    return r;
+}
+
+}  // namespace velview

@@ -1,0 +1,47 @@
+// Opening a delivery: the one way in for the viewer and the command line. From the folder the
+// user named to the loaded data, the standard to check it with and what went wrong.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "data/delivery_folder.h"
+#include "ent/ent_type_list.h"
+
+namespace velview {
+
+class TEIControl;
+
+// How the standard is chosen.
+struct StandardChoice {
+    std::string idOrCode;  // a standard named by the user (empty: chosen for the data)
+    bool remember = true;  // an automatic switch is stored as the user's choice (false: batch)
+};
+
+enum class OpenStatus {
+    Loaded,           // read (load problems, if any, are in the format object)
+    NotLoaded,        // the data file could not be read at all
+    NoData,           // the folder holds no delivery data
+    NoSuchFolder,     // the name is not a folder
+    UnknownStandard,  // the standard the user named is not in the list
+};
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::NoData;
+    std::string dataFolder;                      // the folder read (ending in "/")
+    std::string message;                         // why it failed, for people (English)
+    std::optional<std::string> standardMessage;  // the automatic switch that was made, if any
+    bool Loaded() const { return status == OpenStatus::Loaded; }
+};
+
+// Opens the folder the user named: a construction folder or medium root stands for its PHOTO
+// sub-folder, a folder of media for its first medium (the others known through it); then the
+// data are examined and loaded into the data control and the standard is chosen: the one the
+// user named, else the current one matched to the data (its edition, then its 適用要領基準).
+OpenResult OpenDelivery(TEIControl& control, const std::string& folder, const TEntTypeList& standards,
+                        const StandardChoice& choice);
+// The same for a folder already resolved (its media given).
+OpenResult LoadDelivery(TEIControl& control, const DeliveryFolderChoice& folder, const TEntTypeList& standards,
+                        const StandardChoice& choice);
+
+}  // namespace velview
