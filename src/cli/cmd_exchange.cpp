@@ -34,69 +34,20 @@ void OfferMedia(TEIControl& control, const std::vector<std::string>& media) {
     };
 }
 
-// The digest of each photo by photo number (empty where not readable); with `withStateOnly`
-// only photos with inspection data are read, so no medium without them is asked for. The
-// photos that got no digest are named in `missing` (when given) or else warned about.
-std::vector<std::string> AllDigests(TEIControl& control, bool withStateOnly = false,
-                                    std::vector<std::string>* missing = nullptr) {
-    std::vector<std::string> list, unreadable;
-    const std::string base = control.Format()->BaseFolder;
-    const bool complete = control.TakeoverDigests(list, withStateOnly, &unreadable);
-    if (withStateOnly) {
-        const TPctInfoList& photos = control.Format()->Photos;
-        std::vector<std::string> byNumber(static_cast<std::size_t>(photos.Count()));
-        std::size_t at = 0;
-        for (int n = 0; n < photos.Count() && at < list.size(); ++n) {
-            const TPctSateItem* s = TPctStateList::Instance().Find(n);
-            if (s && s->HasInspectionData()) byNumber[static_cast<std::size_t>(n)] = std::move(list[at++]);
-        }
-        list.swap(byNumber);
-    }
-    control.Format()->SetBaseFolder(base);
-    if (missing) {
-        *missing = std::move(unreadable);
-        return list;
-    }
-    for (const auto& u : unreadable) Warn(u);
-    if (!complete)
-        Warn("not every medium of the delivery was given (--medium DIR); photos on the missing media are not matched");
-    return list;
-}
-
-// A history or takeover file to import; one that cannot be read says so with the reason.
-TCsvList ReadImportFile(const std::string& file) {
-    TCsvList csv;
-    try {
-        csv.LoadFromFile(file);
-    } catch (const IoError& e) {
-        throw IoError(std::string(kImportReadFailed) + " (" + e.what() + ")");
-    }
-    return csv;
-}
-
 }  // namespace
 
 bool ApplyInspectionFrom(const std::string& from, TEIControl& control) {
-    const TCsvList csv = ReadImportFile(from);
-    const auto& rows = csv.Rows();
-    const bool takeover = text::EqualsAsciiNoCase(std::filesystem::path(from).extension().string(), ".tod");
-    const TDBExpInp& f = *control.Format();
-    TPctStateList& states = TPctStateList::Instance();
-    if (takeover) {
-        if (auto c = CheckTakeoverImport(rows); !c.ok) {
-            Error(from + ": " + c.message);
-            return false;
-        }
-        const int n = ImportTakeover(rows, f, AllDigests(control), states);
-        std::fprintf(stderr, "%s: %d rows taken over\n", from.c_str(), n);
-        if (n == 0) std::fprintf(stderr, "%s\n", kTakeoverNothingImported);
-        return true;
-    }
-    if (auto c = CheckHistoryImport(rows, f); !c.ok) {
-        Error(from + ": " + c.message);
+    const ImportOutcome r = ImportInspectionFile(from, control, TPctStateList::Instance());
+    if (r.unreadable) throw IoError(r.message);  // the input could not be processed
+    if (!r.ok) {
+        Error(from + ": " + r.message);
         return false;
     }
-    std::fprintf(stderr, "%s: %d rows imported\n", from.c_str(), ImportHistory(rows, f, states));
+    for (const auto& u : r.withoutDigest) Warn(u);
+    if (!r.allMedia)
+        Warn("not every medium of the delivery was given (--medium DIR); photos on the missing media are not matched");
+    std::fprintf(stderr, "%s: %d rows %s\n", from.c_str(), r.rows, r.takeover ? "taken over" : "imported");
+    if (r.takeover && r.rows == 0) std::fprintf(stderr, "%s\n", kTakeoverNothingImported);
     return true;
 }
 
@@ -164,13 +115,16 @@ int ExchangeCommand(const std::string& command, const Args& args) {
             return 0;
         }
         if (command == "history" && verb == "import") {
-            const TCsvList csv = ReadImportFile(file);
-            const ImportCheck c = CheckHistoryImport(csv.Rows(), f);
-            if (!c.ok) {
-                std::printf("%s\n", c.message.c_str());
+            const ImportOutcome r = ImportInspectionFile(file, control, states);
+            if (r.unreadable) {
+                Error(r.message);
+                return 2;
+            }
+            if (!r.ok) {
+                std::printf("%s\n", r.message.c_str());
                 return 1;
             }
-            std::printf("%d rows accepted\n", ImportHistory(csv.Rows(), f, states));
+            std::printf("%d rows accepted\n", r.rows);
             return 0;
         }
         if (!from.empty() && !ApplyInspectionFrom(from, control)) return 1;
@@ -187,8 +141,8 @@ int ExchangeCommand(const std::string& command, const Args& args) {
         }
         // takeover export: the digests of the photos with inspection data. A photo without one
         // would lose its state silently at the next import, so the export fails instead.
-        std::vector<std::string> missing;
-        const std::vector<std::string> digests = AllDigests(control, true, &missing);
+        std::vector<std::string> digests, missing;
+        PhotoDigests(control, true, digests, missing);
         if (!missing.empty()) {
             std::string text = "no takeover data written: " + std::to_string(missing.size()) +
                                " photo(s) with inspection data have no digest (give every medium with --medium DIR):";

@@ -1,7 +1,10 @@
 #include "exchange/inspection_exchange.h"
 
+#include <unordered_map>
+
 #include "checks/pct_file_info.h"
 #include "data/construction_file.h"
+#include "data/ei_control.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
 #include "data/delivery_files.h"
@@ -116,36 +119,54 @@ std::string DefaultExportName(const std::string& name, const std::string& suffix
     return clean + suffix + "." + extension;
 }
 
+namespace {
+using namespace history_column;
+
+// The first photo of each file name, so that every row is found in one step.
+std::unordered_map<std::string, int> PhotosByFileName(const TDBExpInp& f) {
+    std::unordered_map<std::string, int> byName;
+    byName.reserve(static_cast<std::size_t>(f.Photos.Count()));
+    for (int n = 0; n < f.Photos.Count(); ++n)
+        if (const TEIPctInfo* r = Photo(f, n)) byName.try_emplace(FileNamePart(r->FieldView(fld::PctFNm)), n);
+    return byName;
+}
+
+// A row's state and comment into the photo's state item (history and takeover alike).
+void TakeRow(const CsvRow& row, TPctSateItem& s) {
+    s.SetInspectionState(InspectionStateOf(row[State]));
+    s.comment = row[Comment];
+}
+}  // namespace
+
 ImportCheck CheckHistoryImport(const std::vector<CsvRow>& rows, const TDBExpInp& f) {
     ImportCheck bad{false, kHistoryRejected};
     if (rows.size() < 2) return bad;
+    const auto byName = PhotosByFileName(f);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const CsvRow& row = rows[i];
-        if (row.size() < 11) return bad;
-        const TEIPctInfo* match = nullptr;
-        for (int n = 0; n < f.Photos.Count() && !match; ++n)
-            if (Photo(f, n) && FileNamePart(Photo(f, n)->FieldView(fld::PctFNm)) == row[2]) match = Photo(f, n);
-        if (!match) return bad;
-        const int fields[] = {fld::PctTtl, fld::PctPlc, -1, fld::PctKbn, fld::KshNam, fld::SbtNam, fld::SaiNam, fld::PctLBn};
-        for (int k = 0; k < 8; ++k)
-            if (fields[k] >= 0 && match->FieldView(fields[k]) != row[static_cast<std::size_t>(3 + k)]) return bad;
+        if (row.size() < kHistoryCount) return bad;
+        const auto hit = byName.find(row[FileName]);
+        if (hit == byName.end()) return bad;
+        const TEIPctInfo* match = Photo(f, hit->second);
+        const std::pair<int, std::size_t> agree[] = {{fld::PctTtl, Title},    {fld::PctPlc, Place},  {fld::PctKbn, Category},
+                                                     {fld::KshNam, WorkType}, {fld::SbtNam, Kind},   {fld::SaiNam, Detail},
+                                                     {fld::PctLBn, Major}};
+        for (const auto& [field, column] : agree)
+            if (match->FieldView(field) != row[column]) return bad;
     }
     return {true, {}};
 }
 
 int ImportHistory(const std::vector<CsvRow>& rows, const TDBExpInp& f, TPctStateList& states) {
     int count = 0;
+    const auto byName = PhotosByFileName(f);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const CsvRow& row = rows[i];
-        if (row.size() < 11) continue;
-        for (int n = 0; n < f.Photos.Count(); ++n) {
-            if (!Photo(f, n) || FileNamePart(Photo(f, n)->FieldView(fld::PctFNm)) != row[2]) continue;
-            TPctSateItem& s = states.Item(n);
-            s.SetInspectionState(InspectionStateOf(row[1]));
-            s.comment = row[5];
-            ++count;
-            break;
-        }
+        if (row.size() < kHistoryCount) continue;
+        const auto hit = byName.find(row[FileName]);
+        if (hit == byName.end()) continue;
+        TakeRow(row, states.Item(hit->second));
+        ++count;
     }
     return count;
 }
@@ -153,32 +174,94 @@ int ImportHistory(const std::vector<CsvRow>& rows, const TDBExpInp& f, TPctState
 ImportCheck CheckTakeoverImport(const std::vector<CsvRow>& rows) {
     if (rows.size() < 2) return {false, kTakeoverRejected};
     for (std::size_t i = 1; i < rows.size(); ++i)
-        if (rows[i].size() < 12) return {false, kTakeoverRejected};
+        if (rows[i].size() < kTakeoverCount) return {false, kTakeoverRejected};
     return {true, {}};
 }
 
 int ImportTakeover(const std::vector<CsvRow>& rows, const TDBExpInp& f, const std::vector<std::string>& digests,
                    TPctStateList& states) {
+    // The photos of each digest in photo-number order: the file names may differ, the photo
+    // is found by its content and classification.
+    std::unordered_map<std::string, std::vector<int>> byDigest;
+    for (std::size_t n = 0; n < digests.size() && n < static_cast<std::size_t>(f.Photos.Count()); ++n)
+        if (!digests[n].empty()) byDigest[digests[n]].push_back(static_cast<int>(n));
     int count = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const CsvRow& row = rows[i];
-        if (row.size() < 12 || row[11].empty()) continue;
-        // The file names may differ: the photo is found by its classification and content.
-        for (int n = 0; n < f.Photos.Count(); ++n) {
+        if (row.size() < kTakeoverCount || row[Digest].empty()) continue;
+        const auto hit = byDigest.find(row[Digest]);
+        if (hit == byDigest.end()) continue;
+        for (int n : hit->second) {
             const TEIPctInfo* r = Photo(f, n);
-            if (!r || static_cast<std::size_t>(n) >= digests.size() || digests[static_cast<std::size_t>(n)] != row[11]) continue;
-            if (r->FieldView(fld::PctKbn) != row[6] || r->FieldView(fld::KshNam) != row[7] ||
-                r->FieldView(fld::SbtNam) != row[8] || r->FieldView(fld::SaiNam) != row[9] ||
-                r->FieldView(fld::PctLBn) != row[10])
+            if (!r || r->FieldView(fld::PctKbn) != row[Category] || r->FieldView(fld::KshNam) != row[WorkType] ||
+                r->FieldView(fld::SbtNam) != row[Kind] || r->FieldView(fld::SaiNam) != row[Detail] ||
+                r->FieldView(fld::PctLBn) != row[Major])
                 continue;
-            TPctSateItem& s = states.Item(n);
-            s.SetInspectionState(InspectionStateOf(row[1]));
-            s.comment = row[5];
+            TakeRow(row, states.Item(n));
             ++count;
             break;
         }
     }
     return count;
+}
+
+bool PhotoDigests(TEIControl& control, bool withStateOnly, std::vector<std::string>& digests,
+                  std::vector<std::string>& missing) {
+    digests.clear();
+    missing.clear();
+    TDBExpInp* f = control.Format();
+    if (!f) return false;
+    const std::string base = f->BaseFolder;
+    std::vector<std::string> list;
+    const bool complete = control.TakeoverDigests(list, withStateOnly, &missing);
+    if (withStateOnly) {
+        // The list holds the photos with inspection data in photo-number order.
+        digests.assign(static_cast<std::size_t>(f->Photos.Count()), std::string());
+        std::size_t at = 0;
+        for (int n = 0; n < f->Photos.Count() && at < list.size(); ++n) {
+            const TPctSateItem* s = TPctStateList::Instance().Find(n);
+            if (s && s->HasInspectionData()) digests[static_cast<std::size_t>(n)] = std::move(list[at++]);
+        }
+    } else {
+        digests = std::move(list);
+    }
+    // Asking for further media may have pointed the folders elsewhere.
+    if (control.Format()) control.Format()->SetBaseFolder(base);
+    return complete;
+}
+
+ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control, TPctStateList& states) {
+    ImportOutcome out;
+    out.takeover = text::EqualsAsciiNoCase(fs::path(file).extension().string(), ".tod");
+    const TDBExpInp* f = control.Format();
+    if (!f) {
+        out.unreadable = true;
+        out.message = kImportReadFailed;
+        return out;
+    }
+    TCsvList csv;
+    try {
+        csv.LoadFromFile(file);
+    } catch (const IoError& e) {
+        out.unreadable = true;
+        out.message = std::string(kImportReadFailed) + " (" + e.what() + ")";
+        return out;
+    }
+    const auto& rows = csv.Rows();
+    const ImportCheck check = out.takeover ? CheckTakeoverImport(rows) : CheckHistoryImport(rows, *f);
+    if (!check.ok) {
+        out.message = check.message;
+        return out;
+    }
+    if (out.takeover) {
+        std::vector<std::string> digests;
+        out.allMedia = PhotoDigests(control, false, digests, out.withoutDigest);
+        out.rows = ImportTakeover(rows, *control.Format(), digests, states);
+    } else {
+        out.rows = ImportHistory(rows, *f, states);
+    }
+    out.ok = true;
+    return out;
 }
 
 }  // namespace velview

@@ -11,6 +11,26 @@
 
 namespace velview {
 
+// The columns of the inspection history CSV, and of the takeover file, which adds the digest.
+namespace history_column {
+enum : std::size_t {
+    Number = 0,    // "NO."
+    State = 1,     // "検査状態"
+    FileName = 2,  // "写真ファイル名"
+    Title = 3,
+    Place = 4,
+    Comment = 5,  // "検査コメント"
+    Category = 6,
+    WorkType = 7,
+    Kind = 8,
+    Detail = 9,
+    Major = 10,
+    Digest = 11,  // takeover only: "ハッシュ値(MD5)"
+};
+constexpr std::size_t kHistoryCount = 11;
+constexpr std::size_t kTakeoverCount = 12;
+}  // namespace history_column
+
 struct OutputTable {
     std::vector<std::string> headers;
     std::vector<int> widths;  // relative print widths
@@ -64,5 +84,26 @@ ImportCheck CheckTakeoverImport(const std::vector<CsvRow>& rows);
 // returns the number of rows imported.
 int ImportTakeover(const std::vector<CsvRow>& rows, const TDBExpInp& format, const std::vector<std::string>& digests,
                    TPctStateList& states);
+
+// The MD5 digest of each photo file by photo number (empty where no digest could be made),
+// further media asked for through the data control as its callbacks say. With
+// `withStateOnly`, only photos with inspection data are read, so no medium without them is
+// asked for. The photos left without a digest are named in `missing`; false when the user
+// gave up asking for media.
+bool PhotoDigests(TEIControl& control, bool withStateOnly, std::vector<std::string>& digests,
+                  std::vector<std::string>& missing);
+
+// What taking a history CSV or a takeover file (by its extension ".tod") into the states did.
+struct ImportOutcome {
+    bool ok = false;          // false: rejected or not read, nothing changed
+    bool unreadable = false;  // the file could not be read at all
+    bool takeover = false;
+    int rows = 0;             // rows taken into the states
+    std::string message;      // the rejection or read failure, in the viewer's words
+    std::vector<std::string> withoutDigest;  // takeover: photos whose file gave no digest
+    bool allMedia = true;     // takeover: every medium could be read for the digests
+};
+// Reads the file, checks it against the loaded delivery and takes its rows into `states`.
+ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control, TPctStateList& states);
 
 }  // namespace velview
