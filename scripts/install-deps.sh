@@ -2,12 +2,19 @@
 # Installs the Debian packages that building and testing VelView need. Idempotent: packages
 # already installed are left alone, and nothing is fetched when none is missing.
 # Works as root and, for other users, through sudo.
+#   scripts/install-deps.sh          what the build, the tests and the demo need
+#   scripts/install-deps.sh --dev    also the tools of the benchmarks and of trying the viewer
+#                                    under a real X server (bench/README.md, docs/TRYING.md)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev ccache python3 libxml2-utils libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev libxml2-dev
   pkg-config libpoppler-cpp-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   qt6-base-dev qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  fonts-ipafont-gothic)
+  fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils clang-format)
+if [ "${1:-}" = "--dev" ]; then
+  packages+=(python3-pil time exiv2 libimage-exiftool-perl libvips-tools jdupes xvfb xdotool x11-utils
+    imagemagick)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
