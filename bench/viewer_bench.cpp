@@ -12,13 +12,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "data/ei_control.h"
 #include "ent/program_runtime.h"
@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
             window.Tree()->RunFilter();
             const qint64 took = t.elapsed();
             longest = std::max(longest, took - last);
-            std::printf("Exif-date filter (%s): %lld ms, %zu photos listed, window without events at most %lld ms\n", run,
-                        static_cast<long long>(took), window.PhotoSequence().size(), static_cast<long long>(longest));
+            std::printf("Exif-date filter (%s): %lld ms, %zu photos listed, window without events at most %lld ms\n",
+                        run, static_cast<long long>(took), window.PhotoSequence().size(),
+                        static_cast<long long>(longest));
         }
         return 0;
     }
@@ -126,14 +127,17 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             window.SelectPosition(window.CurrentPosition() + 1);
-            WaitFor([&] { return window.Display()->Canvas()->Ready() && !window.Display()->Canvas()->Image().isNull(); }, 10000);
+            WaitFor(
+                [&] { return window.Display()->Canvas()->Ready() && !window.Display()->Canvas()->Image().isNull(); },
+                10000);
             window.Display()->Canvas()->viewport()->repaint();
             times.push_back(t.elapsed());
         }
         std::sort(times.begin(), times.end());
         if (!times.empty())
             std::printf("next photo shown fitted (%zu photos, %dx%d): median %lld ms, slowest %lld ms\n", times.size(),
-                        window.Display()->Canvas()->Model().PictureWidth(), window.Display()->Canvas()->Model().PictureHeight(),
+                        window.Display()->Canvas()->Model().PictureWidth(),
+                        window.Display()->Canvas()->Model().PictureHeight(),
                         static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.back()));
     }
 
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
     std::printf("scrolled through in: %lld ms\n", static_cast<long long>(scroll.elapsed()));
-    std::printf("resident after scrolling through: %ld MB (peak %ld MB)\n", StatusKb("VmRSS:") / 1024, StatusKb("VmHWM:") / 1024);
+    std::printf("resident after scrolling through: %ld MB (peak %ld MB)\n", StatusKb("VmRSS:") / 1024,
+                StatusKb("VmHWM:") / 1024);
     return 0;
 }

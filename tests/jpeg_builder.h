@@ -17,8 +17,13 @@ struct Tiff {
         data += le ? std::string{a, b} : std::string{b, a};
     }
     void U32(std::uint32_t v) {
-        if (le) { U16(v & 0xFFFF); U16(v >> 16); }
-        else { U16(v >> 16); U16(v & 0xFFFF); }
+        if (le) {
+            U16(v & 0xFFFF);
+            U16(v >> 16);
+        } else {
+            U16(v >> 16);
+            U16(v & 0xFFFF);
+        }
     }
     struct Entry {
         std::uint16_t tag, type;
@@ -64,8 +69,15 @@ inline std::string Segment(std::uint16_t code, const std::string& content) {
 }
 
 inline std::string Sof(int w, int h) {
-    std::string c{8, static_cast<char>(h >> 8), static_cast<char>(h & 0xFF), static_cast<char>(w >> 8),
-                  static_cast<char>(w & 0xFF), 1, 1, 0x11, 0};
+    std::string c{8,
+                  static_cast<char>(h >> 8),
+                  static_cast<char>(h & 0xFF),
+                  static_cast<char>(w >> 8),
+                  static_cast<char>(w & 0xFF),
+                  1,
+                  1,
+                  0x11,
+                  0};
     return Segment(0xFFC0, c);
 }
 
@@ -86,10 +98,11 @@ inline Tiff CameraTiff(bool le, bool shortDims, const std::string& date, int w, 
     t.le = le;
     t.Header();
     const std::uint32_t ifd0 = t.Ifd({{34665, 4, 1, 0}}, 0);
-    const std::uint32_t exif = t.Ifd({{36867, 2, 20, 0},
-                                      {40962, static_cast<std::uint16_t>(shortDims ? 3 : 4), 1, static_cast<std::uint32_t>(w), shortDims},
-                                      {40963, static_cast<std::uint16_t>(shortDims ? 3 : 4), 1, static_cast<std::uint32_t>(h), shortDims}},
-                                     0);
+    const std::uint32_t exif =
+        t.Ifd({{36867, 2, 20, 0},
+               {40962, static_cast<std::uint16_t>(shortDims ? 3 : 4), 1, static_cast<std::uint32_t>(w), shortDims},
+               {40963, static_cast<std::uint16_t>(shortDims ? 3 : 4), 1, static_cast<std::uint32_t>(h), shortDims}},
+              0);
     t.PatchU32(ifd0 + 2 + 8, exif);
     const auto dateAt = static_cast<std::uint32_t>(t.data.size());
     t.data += date;

@@ -7,9 +7,9 @@
 
 #include "checks/pct_file_info.h"
 #include "checks/photo_filter.h"
+#include "common/sha256.h"
 #include "common/text_encoding.h"
 #include "data/ei_control.h"
-#include "common/sha256.h"
 #include "imaging/jpeg_codec.h"
 #include "jpeg_builder.h"
 #include "test_support.h"
@@ -91,7 +91,14 @@ TEST(Authenticity, SignedPhotosVerifyAndChangesAreFound) {
     EXPECT_EQ(twice, signedJpeg);
     EXPECT_EQ(ImageCheckValue(plain), ImageCheckValue(signedJpeg));
     EXPECT_EQ(DecodeJpeg(signedJpeg).rgb, DecodeJpeg(plain).rgb);
-    EXPECT_THROW(SignJpeg(EncodeJpeg([] { Raster r; r.Allocate(8, 8); return r; }(), 80)), std::runtime_error);
+    EXPECT_THROW(SignJpeg(EncodeJpeg(
+                     [] {
+                         Raster r;
+                         r.Allocate(8, 8);
+                         return r;
+                     }(),
+                     80)),
+                 std::runtime_error);
 }
 
 // The Exif-date and tamper conditions read their facts on worker threads into a cache: the
@@ -102,8 +109,14 @@ TEST(Authenticity, FilterFactsOfADelivery) {
     const std::string plain = CameraJpeg();
     std::filesystem::create_directories(dir / "PIC");
     WriteBytes(dir / "PIC" / "A.JPG", AlterImageByte(SignJpeg(plain)));  // dated, tampered
-    WriteBytes(dir / "PIC" / "B.JPG", EncodeJpeg([] { Raster r; r.Allocate(8, 8); return r; }(), 80));  // no Exif
-    WriteBytes(dir / "PIC" / "D.JPG", plain);  // dated, no check values
+    WriteBytes(dir / "PIC" / "B.JPG", EncodeJpeg(
+                                          [] {
+                                              Raster r;
+                                              r.Allocate(8, 8);
+                                              return r;
+                                          }(),
+                                          80));  // no Exif
+    WriteBytes(dir / "PIC" / "D.JPG", plain);    // dated, no check values
     std::string xml = "<photodata>";
     for (const char* n : {"A.JPG", "B.JPG", "C.JPG", "D.JPG"})
         xml += std::string("<写真情報><写真ファイル名>") + n + "</写真ファイル名></写真情報>";

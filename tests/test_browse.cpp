@@ -309,7 +309,7 @@ TEST(ClassTree, SelectionFollowAndLevelValues) {
     EXPECT_TRUE(ClassTree::PathOf(tree.Root()).empty());
     EXPECT_EQ(&tree.Follow({"土工", "盛土工"}), &moritsuchi);
     EXPECT_EQ(&tree.Follow({"土工", "路体盛土工"}), &doko);  // as far as the texts match
-    EXPECT_EQ(&tree.Follow({"土"}), &tree.Root());          // whole texts only
+    EXPECT_EQ(&tree.Follow({"土"}), &tree.Root());           // whole texts only
     // A rebuilt tree still finds the class by its path.
     tree.Build(photos, {1, 5, 6}, TwoLevels(true, true));
     EXPECT_EQ(ClassTree::PathOf(tree.Follow({"土工", "盛土工"})), (Strings{"土工", "盛土工"}));

@@ -16,13 +16,12 @@ using test::ScratchDir;
 
 const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
 
-
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 // A copy of a sample delivery (a construction folder with PHOTO/) whose PHOTO.XML text was
 // edited; the file keeps its encoding (Shift_JIS, or UTF-8 when `utf8`).
-fs::path EditedCopy(const ScratchDir& dir, const char* sample, const char* name, const std::function<void(std::string&)>& edit,
-                    bool utf8 = false) {
+fs::path EditedCopy(const ScratchDir& dir, const char* sample, const char* name,
+                    const std::function<void(std::string&)>& edit, bool utf8 = false) {
     const fs::path copy = dir / name;
     fs::copy(kSamples / sample, copy, fs::copy_options::recursive);
     const fs::path xml = copy / "PHOTO" / "PHOTO.XML";
@@ -52,27 +51,35 @@ TEST(CliCheck, ReportsTheDeliberateFaultsOfTheSample) {
     const std::string& j = r.out;
     EXPECT_TRUE(Has(j, "\"standard_code\":\"C0000R503\""));
     // Photo numbers are 1-based, as in the text; the serial number is a key of its own.
-    EXPECT_TRUE(Has(j, "{\"number\":3,\"serial\":\"3\",\"file\":\"P0000003.JPG\",\"note\":\"\",\"faults\":[{"
-                       "\"field\":\"PctTtl\",\"item\":\"写真タイトル\",\"kind\":\"required\",\"mark\":\"◎\",\"value\":\"\","
-                       "\"detail\":\"\",\"message\":\"写真タイトル: 必須項目が未入力（必要度 ◎）\"}]}"))
+    EXPECT_TRUE(
+        Has(j,
+            "{\"number\":3,\"serial\":\"3\",\"file\":\"P0000003.JPG\",\"note\":\"\",\"faults\":[{"
+            "\"field\":\"PctTtl\",\"item\":\"写真タイトル\",\"kind\":\"required\",\"mark\":\"◎\",\"value\":\"\","
+            "\"detail\":\"\",\"message\":\"写真タイトル: 必須項目が未入力（必要度 ◎）\"}]}"))
         << j;
     EXPECT_TRUE(Has(j, "\"kind\":\"length\",\"mark\":\"◎\",\"value\":\"下層路盤工の"));
-    EXPECT_TRUE(Has(j, "\"limit\":254,\"actual\":444,\"detail\":\"\",\"message\":\"写真タイトル: 文字数超過 444/254 バイト「"));
+    EXPECT_TRUE(
+        Has(j, "\"limit\":254,\"actual\":444,\"detail\":\"\",\"message\":\"写真タイトル: 文字数超過 444/254 バイト「"));
     EXPECT_TRUE(Has(j, "\"kind\":\"class\",\"mark\":\"◎\",\"value\":\"工事X\""));
     EXPECT_TRUE(Has(j, "写真-大分類: 区分外の値「工事X」（使える値: 工事, 測量, 調査"));
     EXPECT_TRUE(Has(j, "\"field\":\"PctKbn\",\"item\":\"写真区分\",\"kind\":\"class\""));
     EXPECT_TRUE(Has(j, "\"field\":\"PctYMD\",\"item\":\"撮影年月日\",\"kind\":\"required\""));
-    EXPECT_TRUE(Has(j, "\"detail\":\"file not found\",\"message\":\"写真ファイル名: ファイルが見つかりません「P0000008.JPG」\""));
+    EXPECT_TRUE(Has(
+        j, "\"detail\":\"file not found\",\"message\":\"写真ファイル名: ファイルが見つかりません「P0000008.JPG」\""));
     EXPECT_TRUE(Has(j, "\"detail\":\"file name leads outside the delivery\""));
-    EXPECT_TRUE(Has(j, "\"summary\":{\"photos\":12,\"photos_with_faults\":7,\"problems\":0,\"notes\":0,\"required\":2,"
-                       "\"length\":1,\"class\":2,\"prefix\":0,\"rule\":0,\"file\":2,\"character\":0,\"rule_master\":\"none\"}"))
+    EXPECT_TRUE(
+        Has(j,
+            "\"summary\":{\"photos\":12,\"photos_with_faults\":7,\"problems\":0,\"notes\":0,\"required\":2,"
+            "\"length\":1,\"class\":2,\"prefix\":0,\"rule\":0,\"file\":2,\"character\":0,\"rule_master\":\"none\"}"))
         << j;
     // The text names the same photos the same way, in Japanese.
     auto t = RunCliIn(dir, {"check", (kSamples / "r5-sjis").string(), "--standard", "C0000R503"});
-    EXPECT_TRUE(Has(t.out, "\n写真 3（シリアル番号 3） P0000003.JPG\n  写真タイトル: 必須項目が未入力（必要度 ◎） [PctTtl]\n"))
+    EXPECT_TRUE(
+        Has(t.out, "\n写真 3（シリアル番号 3） P0000003.JPG\n  写真タイトル: 必須項目が未入力（必要度 ◎） [PctTtl]\n"))
         << t.out;
-    EXPECT_TRUE(Has(t.out, "写真 12 枚、不備のある写真 7 枚、読み込みの問題 0 件、注記 0 件\n"
-                           "不備の内訳: 必須 2、文字数 1、区分 2、先頭文字 0、関連 0、ファイル 2、文字 0\n"));
+    EXPECT_TRUE(Has(t.out,
+                    "写真 12 枚、不備のある写真 7 枚、読み込みの問題 0 件、注記 0 件\n"
+                    "不備の内訳: 必須 2、文字数 1、区分 2、先頭文字 0、関連 0、ファイル 2、文字 0\n"));
 }
 
 // Faults other programs' deliveries showed: a character Shift_JIS cannot hold in a UTF-8
@@ -80,24 +87,29 @@ TEST(CliCheck, ReportsTheDeliberateFaultsOfTheSample) {
 TEST(CliCheck, CharactersAndMarksOfOtherProgramsDeliveries) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
-    const fs::path copy = EditedCopy(dir, "r5-utf8", "utf8", [](std::string& s) {
-        auto replaceNth = [&](const std::string& from, const std::string& to, int nth) {
-            std::size_t at = 0;
-            for (int i = 0; i <= nth; ++i) at = s.find(from, i ? at + 1 : 0);
-            ASSERT_NE(at, std::string::npos) << from;
-            s.replace(at, from.size(), to);
-        };
-        replaceNth("<写真タイトル>着手前全景", "<写真タイトル>\xF0\xA0\xAE\xB7野家前", 0);
-        replaceNth("<代表写真>0</代表写真>", "<代表写真></代表写真>", 0);
-        replaceNth("<提出頻度写真>0</提出頻度写真>", "<提出頻度写真>はい</提出頻度写真>", 1);
-    }, true);
+    const fs::path copy = EditedCopy(
+        dir, "r5-utf8", "utf8",
+        [](std::string& s) {
+            auto replaceNth = [&](const std::string& from, const std::string& to, int nth) {
+                std::size_t at = 0;
+                for (int i = 0; i <= nth; ++i) at = s.find(from, i ? at + 1 : 0);
+                ASSERT_NE(at, std::string::npos) << from;
+                s.replace(at, from.size(), to);
+            };
+            replaceNth("<写真タイトル>着手前全景", "<写真タイトル>\xF0\xA0\xAE\xB7野家前", 0);
+            replaceNth("<代表写真>0</代表写真>", "<代表写真></代表写真>", 0);
+            replaceNth("<提出頻度写真>0</提出頻度写真>", "<提出頻度写真>はい</提出頻度写真>", 1);
+        },
+        true);
     auto r = RunCliIn(dir, {"check", copy.string(), "--json"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(Has(r.out, "\"kind\":\"character\",\"mark\":\"◎\",\"value\":\"\xF0\xA0\xAE\xB7野家前\",\"detail\":\"U+20BB7\","
-                           "\"message\":\"写真タイトル: Shift_JIS で表せない文字「\xF0\xA0\xAE\xB7」 (U+20BB7)\""))
+    EXPECT_TRUE(Has(r.out,
+                    "\"kind\":\"character\",\"mark\":\"◎\",\"value\":\"\xF0\xA0\xAE\xB7野家前\",\"detail\":\"U+20BB7\","
+                    "\"message\":\"写真タイトル: Shift_JIS で表せない文字「\xF0\xA0\xAE\xB7」 (U+20BB7)\""))
         << r.out;
     EXPECT_TRUE(Has(r.out, "\"field\":\"DaiPct\",\"item\":\"代表写真\",\"kind\":\"required\""));
-    EXPECT_TRUE(Has(r.out, "\"field\":\"FrqPct\",\"item\":\"提出頻度写真\",\"kind\":\"class\",\"mark\":\"◎\",\"value\":\"はい\""));
+    EXPECT_TRUE(Has(
+        r.out, "\"field\":\"FrqPct\",\"item\":\"提出頻度写真\",\"kind\":\"class\",\"mark\":\"◎\",\"value\":\"はい\""));
     EXPECT_TRUE(Has(r.out, "\"photos_with_faults\":3")) << r.out;
     // The 情報エラー filter lists exactly the photos the check finds faults in.
     auto filtered = RunCliIn(dir, {"filter", copy.string(), "--info-error"});
@@ -170,8 +182,8 @@ TEST(CliHistory, ImportFilesThatCannotBeReadOrDoNotBelong) {
     r = RunCliIn(dir, {"history", "import", clean, (dir / "header.csv").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Has(r.out, "この検査履歴データは、読み込んでいる PHOTO.XML のデータではありません。")) << r.out;
-    r = RunCliIn(dir, {"takeover", "export", clean, "--from", (dir / "none.csv").string(), "--out",
-                    (dir / "t.tod").string()});
+    r = RunCliIn(
+        dir, {"takeover", "export", clean, "--from", (dir / "none.csv").string(), "--out", (dir / "t.tod").string()});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_FALSE(fs::exists(dir / "t.tod"));
 }
@@ -196,8 +208,10 @@ TEST(CliCheck, NamesMissingFromARepresentativeMasterAreNotes) {
     const std::string ex = (kSamples / "expressway").string();
     auto r = RunCliIn(dir, {"check", ex, "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_TRUE(Has(r.err, "使用する適用基準（案）を '東・中・西日本高速道路株式会社[平成24年7月版]' に設定します。")) << r.err;
-    EXPECT_TRUE(Has(r.out, "\"note\":\"工種: マスタに無い名称「存在しない工種」（マスタは代表的な一覧です）\"")) << r.out;
+    EXPECT_TRUE(Has(r.err, "使用する適用基準（案）を '東・中・西日本高速道路株式会社[平成24年7月版]' に設定します。"))
+        << r.err;
+    EXPECT_TRUE(Has(r.out, "\"note\":\"工種: マスタに無い名称「存在しない工種」（マスタは代表的な一覧です）\""))
+        << r.out;
     EXPECT_TRUE(Has(r.out, "\"rule\":0,"));
     EXPECT_TRUE(Has(r.out, "\"rule_master\":\"representative\""));
     auto t = RunCliIn(dir, {"check", ex});
@@ -226,7 +240,9 @@ TEST(CliCheck, GuidelineOfTheDeliveryChoosesTheStandard) {
         SCOPED_TRACE(d.string());
         for (int run = 0; run < 2; ++run) {
             auto r = RunCliIn(dir, {"check", d.string(), "--json"});
-            EXPECT_TRUE(Has(r.err, "適用要領基準 '土木202303-01' に合わせて、使用する適用基準（案）を '国土交通省[令和5年3月版]' に設定します。"))
+            EXPECT_TRUE(Has(r.err,
+                            "適用要領基準 '土木202303-01' に合わせて、使用する適用基準（案）を "
+                            "'国土交通省[令和5年3月版]' に設定します。"))
                 << r.err;
             EXPECT_TRUE(Has(r.out, "\"standard_code\":\"C0000R503\""));
         }
@@ -271,12 +287,14 @@ TEST(CliCheck, EachMediumOfADeliveryChecksAlone) {
     rows[6][1] = "指摘あり";  // photo 6 lies on medium 2
     WriteCsvFile(history, rows);
     const fs::path tod = dir / "t.tod";
-    auto failed = RunCliIn(dir, {"takeover", "export", (two / "Disk1").string(), "--from", history.string(), "--out", tod.string()});
+    auto failed = RunCliIn(
+        dir, {"takeover", "export", (two / "Disk1").string(), "--from", history.string(), "--out", tod.string()});
     EXPECT_EQ(failed.exitCode, 2);
     EXPECT_TRUE(Has(failed.err, "P0000006.JPG")) << failed.err;
     EXPECT_FALSE(fs::exists(tod));
-    for (const auto& args : {std::vector<std::string>{two.string()},
-                             std::vector<std::string>{(two / "Disk1").string(), "--medium", (two / "Disk2").string()}}) {
+    for (const auto& args :
+         {std::vector<std::string>{two.string()},
+          std::vector<std::string>{(two / "Disk1").string(), "--medium", (two / "Disk2").string()}}) {
         std::vector<std::string> cmd = {"takeover", "export"};
         cmd.insert(cmd.end(), args.begin(), args.end());
         cmd.insert(cmd.end(), {"--from", history.string(), "--out", tod.string()});

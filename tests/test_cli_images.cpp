@@ -33,13 +33,15 @@ TEST(CliImages, ExifJsonOfTheSamplePhotos) {
 TEST(CliImages, ThumbsWritesOnePerPhoto) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
-    auto r = RunCli({"thumbs", (kSamples / "ed3").string(), "--size", "80x60", "--out", (dir / "out").string(), "--jobs", "2"});
+    auto r = RunCli(
+        {"thumbs", (kSamples / "ed3").string(), "--size", "80x60", "--out", (dir / "out").string(), "--jobs", "2"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "5 of 5 thumbnails")) << r.out;  // four photos and a drawing
     int w = 0, h = 0;
     ASSERT_TRUE(JpegHeaderSize(ReadBytes(dir / "out" / "PIC" / "P0000001.jpg"), w, h));
     EXPECT_TRUE((w == 80 && h <= 60) || (h == 60 && w <= 80)) << w << "x" << h;
-    EXPECT_EQ(RunCli({"thumbs", (kSamples / "ed3").string(), "--size", "0x0", "--out", (dir / "o").string()}).exitCode, 2);
+    EXPECT_EQ(RunCli({"thumbs", (kSamples / "ed3").string(), "--size", "0x0", "--out", (dir / "o").string()}).exitCode,
+              2);
 }
 
 // A photo that is a link leading outside the delivery is a file fault and is read, hashed

@@ -39,8 +39,17 @@ std::string ForeignTin(const std::vector<std::string>& cp932Lines) {
 TEST(CliSettings, DumpPrintsAForeignFileExactly) {
     ScratchDir dir;
     // "写真" and "ｶﾅ" in CP932, a preamble line, nested indented sections, an empty value.
-    const std::vector<std::string> lines = {"; header", "[EntType0000]", "Name=\x8e\xca\x90\x5e", "Empty=", "",
-                                            " [Child]", " Kana=\xb6\xc5", "", "[Next]", "x=1", ""};
+    const std::vector<std::string> lines = {"; header",
+                                            "[EntType0000]",
+                                            "Name=\x8e\xca\x90\x5e",
+                                            "Empty=",
+                                            "",
+                                            " [Child]",
+                                            " Kana=\xb6\xc5",
+                                            "",
+                                            "[Next]",
+                                            "x=1",
+                                            ""};
     WriteBytes(dir / "foreign.tin", ForeignTin(lines));
     auto r = RunCli({"settings", "dump", (dir / "foreign.tin").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;

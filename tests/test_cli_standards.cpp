@@ -8,7 +8,6 @@ namespace {
 using test::RunCliIn;
 using test::ScratchDir;
 
-
 TEST(CliStandards, ShowPrintsTheTypeFiveLayoutOfTheBuiltInStandard) {
     ScratchDir dir;
     auto r = RunCliIn(dir, {"standards", "show", "000C0020", "--json"});
@@ -35,8 +34,8 @@ TEST(CliStandards, ListAndUnknownStandard) {
     ScratchDir dir;
     auto list = RunCliIn(dir, {"standards", "list"});
     ASSERT_EQ(list.exitCode, 0) << list.err;
-    for (const char* id : {"00000000", "00000001", "00000005", "000C0018", "000C0020", "00000002", "000D0018",
-                           "000D0024"})
+    for (const char* id :
+         {"00000000", "00000001", "00000005", "000C0018", "000C0020", "00000002", "000D0018", "000D0024"})
         EXPECT_NE(list.out.find(id), std::string::npos) << id;
     EXPECT_NE(list.out.find("C0000R503"), std::string::npos);
     auto bad = RunCliIn(dir, {"standards", "show", "NOPE"});

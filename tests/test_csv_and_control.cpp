@@ -12,8 +12,8 @@
 #include "data/ei_control.h"
 #include "data/kstring.h"
 #include "data/open_delivery.h"
-#include "ent/current_standard.h"
 #include "data/photo_xml_reader.h"
+#include "ent/current_standard.h"
 #include "test_support.h"
 
 namespace velview {
@@ -46,7 +46,7 @@ TEST(Kstring, NumbersQuotesAndListsNeverLoop) {
 
     EXPECT_EQ(DecodeListField("'a','b'"), "a\r\nb");
     EXPECT_EQ(DecodeListField("\"a\",\"b\","), "a\r\nb");  // a trailing comma ends the list
-    EXPECT_EQ(DecodeListField("abc"), "");                   // no quotes at all
+    EXPECT_EQ(DecodeListField("abc"), "");                 // no quotes at all
     EXPECT_EQ(DecodeListField(""), "");
 }
 
@@ -152,7 +152,8 @@ TEST_F(Folder, MediumRequestAndHeaderRule) {
 TEST_F(Folder, Org700HoldsPhotosItself) {
     const fs::path org = dir_ / "ORG700";
     fs::create_directories(org);
-    WriteBytes(org / "PHOTO.XML", Sjis("<photodata><写真情報><写真ファイル名>A.JPG</写真ファイル名></写真情報></photodata>"));
+    WriteBytes(org / "PHOTO.XML",
+               Sjis("<photodata><写真情報><写真ファイル名>A.JPG</写真ファイル名></写真情報></photodata>"));
     WriteBytes(org / "A.JPG", "jpeg");
     control_.Examine(org.string());
     ASSERT_EQ(control_.Load(org.string(), 1), 0);
@@ -166,10 +167,9 @@ TEST_F(Folder, TakeoverDigestsBindEveryReadablePhoto) {
     WriteBytes(dir_ / "PIC" / "A.JPG", "abc");
     fs::create_directories(dir_ / "PIC" / "B.JPG");  // a folder where a photo should be
     // No declaration: the file is Shift_JIS.
-    WriteBytes(dir_ / "PHOTO.XML",
-               Sjis("<photodata><写真情報><写真ファイル名>A.JPG</写真ファイル名></写真情報>"
-                    "<写真情報><写真ファイル名>B.JPG</写真ファイル名></写真情報>"
-                    "<写真情報><写真ファイル名>C.JPG</写真ファイル名></写真情報></photodata>"));
+    WriteBytes(dir_ / "PHOTO.XML", Sjis("<photodata><写真情報><写真ファイル名>A.JPG</写真ファイル名></写真情報>"
+                                        "<写真情報><写真ファイル名>B.JPG</写真ファイル名></写真情報>"
+                                        "<写真情報><写真ファイル名>C.JPG</写真ファイル名></写真情報></photodata>"));
     control_.Examine(Dir());
     ASSERT_EQ(control_.Load(Dir(), 1), 0);
     std::vector<std::string> digests, unreadable;
@@ -238,7 +238,8 @@ TEST_F(Folder, FolderOfMediaKnowsEveryMedium) {
         WriteBytes(photo / "PIC" / name, name);
         std::string xml = "<photodata>";
         for (const auto& [n, m] : {std::pair{"A.JPG", "1"}, {"B.JPG", "2"}})
-            xml += std::string("<写真情報><写真ファイル名>") + n + "</写真ファイル名><メディア番号>" + m + "</メディア番号></写真情報>";
+            xml += std::string("<写真情報><写真ファイル名>") + n + "</写真ファイル名><メディア番号>" + m +
+                   "</メディア番号></写真情報>";
         WriteBytes(photo / "PHOTO.XML", Sjis(xml + "</photodata>"));
     }
     fs::create_directories(set / "Disk3");  // no data: not a medium
@@ -255,7 +256,8 @@ TEST_F(Folder, FolderOfMediaKnowsEveryMedium) {
 
     EXPECT_EQ(MediaNamedByFolder(d2), (std::set<int>{2}));
     fs::create_directories(dir_ / "root" / "PHOTO");
-    WriteBytes(dir_ / "root" / "INDEX_C.XML", Sjis("<constdata><基礎情報><メディア番号>3</メディア番号></基礎情報></constdata>"));
+    WriteBytes(dir_ / "root" / "INDEX_C.XML",
+               Sjis("<constdata><基礎情報><メディア番号>3</メディア番号></基礎情報></constdata>"));
     EXPECT_EQ(MediaNamedByFolder((dir_ / "root" / "PHOTO").string() + "/"), (std::set<int>{3}));
     EXPECT_TRUE(MediaNamedByFolder(Dir()).empty());
 
@@ -294,7 +296,8 @@ TEST_F(Folder, LinksLeadingOutsideAreRefused) {
     control_.Examine(d.string());
     ASSERT_EQ(control_.Load(d.string(), 1), 0);
     const TDBExpInp& f = *control_.Format();
-    const FileStatus want[] = {FileStatus::Ok, FileStatus::Outside, FileStatus::Ok, FileStatus::Missing, FileStatus::Outside};
+    const FileStatus want[] = {FileStatus::Ok, FileStatus::Outside, FileStatus::Ok, FileStatus::Missing,
+                               FileStatus::Outside};
     for (int n = 0; n < 5; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(f.PhotoFile(*f.Photos.At(n)).status, want[n]);

@@ -45,8 +45,10 @@ std::string SvgPhoto(const std::string& photo, const std::string& board) {
     auto image = [](const std::string& jpeg) {
         return "<image width=\"32\" height=\"24\" xlink:href=\"data:image/jpeg;base64," + Base64(jpeg) + "\"/>";
     };
-    return "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
-           "<g id=\"dcp_chalkboard_img\">" + image(board) + "</g><g id=\"dcp_org_img\">" + image(photo) +
+    return "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+           "<g id=\"dcp_chalkboard_img\">" +
+           image(board) + "</g><g id=\"dcp_org_img\">" + image(photo) +
            "</g><g id=\"dcp_annotation\"><text>note</text></g></svg>";
 }
 
@@ -63,8 +65,9 @@ TEST(Duplicates, GroupsBySizeAndContent) {
     WriteBytes(dir / "P6.JPG", b);
     WriteBytes(dir / "P7.svg", SvgPhoto(a, b));  // its photo layer equals P1
     WriteBytes(dir / "P8.SVG", SvgPhoto(a, Jpeg(9)));
-    WriteBytes(dir / "notes.txt", a);           // not a photo type: takes no part
-    const Lines names = {"P1.JPG", "P2.JPG", "p3.jpg", "P4.JPG", "P5.JPG", "P6.JPG", "P7.svg", "P8.SVG", "notes.txt", ""};
+    WriteBytes(dir / "notes.txt", a);  // not a photo type: takes no part
+    const Lines names = {"P1.JPG", "P2.JPG", "p3.jpg", "P4.JPG",    "P5.JPG",
+                         "P6.JPG", "P7.svg", "P8.SVG", "notes.txt", ""};
     struct Case {
         const char* what;
         bool multiple;
@@ -122,8 +125,9 @@ TEST(FileInfo, TextsAsTheViewsShowThem) {
 
     ScratchDir dir;
     const std::string main = Jpeg(4, 64, 48);
-    WriteBytes(dir / "a.JPG",
-               main.substr(0, 2) + test::ExifApp1(test::CameraTiff(true, false, "2023:05:17 10:20:30", 64, 48)) + main.substr(2));
+    WriteBytes(dir / "a.JPG", main.substr(0, 2) +
+                                  test::ExifApp1(test::CameraTiff(true, false, "2023:05:17 10:20:30", 64, 48)) +
+                                  main.substr(2));
     WriteBytes(dir / "b.xyz", "data");
     const TPctFileInfo a = GatherFileInfo(dir / "a.JPG");
     ASSERT_TRUE(a.filled);

@@ -20,8 +20,7 @@ std::string HalfAndHalf(int w, int h) {
     r.Allocate(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c)
-                r.rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c] = x < w / 2 ? 20 : 230;
+            for (int c = 0; c < 3; ++c) r.rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c] = x < w / 2 ? 20 : 230;
     return EncodeJpeg(r, 92);
 }
 
@@ -82,7 +81,7 @@ TEST(EditPipeline, BrightnessStepsMoveTheLuminance) {
     e.SetBrightness(-2);  // caption "+2": brighter
     ASSERT_TRUE(e.Edited());
     const int bright = DecodeJpeg(ReadBytes(e.ResultFile())).rgb[3];
-    e.SetBrightness(2);   // caption "-2": darker
+    e.SetBrightness(2);  // caption "-2": darker
     const int dark = DecodeJpeg(ReadBytes(e.ResultFile())).rgb[3];
     EXPECT_GT(bright, 30);
     EXPECT_LT(dark, 15);
@@ -98,10 +97,11 @@ TEST(EditPipeline, BrightnessStepsMoveTheLuminance) {
 TEST(SvgPhoto, TheEmbeddedPhotoIsThePicture) {
     ScratchDir dir;
     const std::string photo = HalfAndHalf(48, 16);
-    const std::string svg = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
-                            "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><image width=\"48\" height=\"16\" "
-                            "xlink:href=\"data:image/jpeg;base64," +
-                            Base64(photo).insert(20, "\n  ") + "\"/><rect width=\"10\" height=\"5\"/></svg>";
+    const std::string svg =
+        "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><image width=\"48\" height=\"16\" "
+        "xlink:href=\"data:image/jpeg;base64," +
+        Base64(photo).insert(20, "\n  ") + "\"/><rect width=\"10\" height=\"5\"/></svg>";
     WriteBytes(dir / "board.SVG", svg);
     auto jpeg = ExtractSvgPhotoJpeg(svg);
     ASSERT_TRUE(jpeg);

@@ -21,11 +21,28 @@ protected:
 
 TEST_F(EntInfoTest, ReferencesCopyContentInBothForms) {
     auto problems = info.ReplaceContent({
-        "[BASE]", " [KbnTree]", " KssItem=K", "  [K]", "  Name=工事", "  [S]", "  Name=測量", "  [T]", "  Name=調査",
-        "[C1]", " [KbnTree]", " Reference=\\BASE\\KbnTree",           // plain: the whole subtree
-        "[C2]", " [KbnTree]", " Own=1", " Reference=\"\\BASE\\KbnTree\",\"K\",'T'",  // quoted: named children
-        "[C3]", " [Loop]", " Reference=\\C3",                        // an enclosing section: refused
-        "[C4]", " [X]", " Reference=\\NOWHERE",                      // missing: reported
+        "[BASE]",
+        " [KbnTree]",
+        " KssItem=K",
+        "  [K]",
+        "  Name=工事",
+        "  [S]",
+        "  Name=測量",
+        "  [T]",
+        "  Name=調査",
+        "[C1]",
+        " [KbnTree]",
+        " Reference=\\BASE\\KbnTree",  // plain: the whole subtree
+        "[C2]",
+        " [KbnTree]",
+        " Own=1",
+        " Reference=\"\\BASE\\KbnTree\",\"K\",'T'",  // quoted: named children
+        "[C3]",
+        " [Loop]",
+        " Reference=\\C3",  // an enclosing section: refused
+        "[C4]",
+        " [X]",
+        " Reference=\\NOWHERE",  // missing: reported
     });
     // Plain form: values and children copied, the section keeps its own name.
     TTreeIniItem* k1 = info.ClassificationRoot("C1");
@@ -44,8 +61,8 @@ TEST_F(EntInfoTest, ReferencesCopyContentInBothForms) {
 }
 
 TEST_F(EntInfoTest, ChainedReferencesResolveAndCyclesEnd) {
-    auto problems = info.ReplaceContent({"[A]", "Reference=\\B", "[B]", "Reference=\\C", "[C]", "v=3",
-                                         "[X]", "Reference=\\Y", "[Y]", "Reference=\\X"});
+    auto problems = info.ReplaceContent(
+        {"[A]", "Reference=\\B", "[B]", "Reference=\\C", "[C]", "v=3", "[X]", "Reference=\\Y", "[Y]", "Reference=\\X"});
     EXPECT_EQ(info.CodeValue("A", "v"), "3");
     EXPECT_EQ(problems.size(), 1u);  // X and Y refer to each other
 }
@@ -65,8 +82,8 @@ TEST_F(EntInfoTest, CategoriesAndNoDataChk) {
 }
 
 TEST_F(EntInfoTest, SwitchesDefaultsQuotedListsAndDocumentTypeNames) {
-    info.ReplaceContent({"[C6]", "NeedPctDaiKbn=2,\"出来形管理写真\",'品質''管理'", "FjnNeedDaiPct=1",
-                         "IsKokH22=true", "PHOTODTDName=MY.DTD", " [StdJpgProp]", " DaiPctNeed=0"});
+    info.ReplaceContent({"[C6]", "NeedPctDaiKbn=2,\"出来形管理写真\",'品質''管理'", "FjnNeedDaiPct=1", "IsKokH22=true",
+                         "PHOTODTDName=MY.DTD", " [StdJpgProp]", " DaiPctNeed=0"});
     auto f = StandardFlagsPtr("C6");
     EXPECT_EQ(f->NeedPctDaiKbn, (Lines{"出来形管理写真", "品質'管理"}));
     EXPECT_EQ(f->FjnNeedDaiPct, 1);

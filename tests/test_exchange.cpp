@@ -40,7 +40,8 @@ TEST(Csv, WritesAtomicallyAndRefusesWhatShiftJisCannotHold) {
     ScratchDir dir;
     const fs::path target = dir / "h.csv";
     WriteCsvFile(target, {{"NO.", "検査状態"}, {"1", "検査済"}});
-    EXPECT_EQ(ReadBytes(target), "\"NO.\",\"\x8c\x9f\x8d\xb8\x8f\xf3\x91\xd4\"\r\n\"1\",\"\x8c\x9f\x8d\xb8\x8d\xcf\"\r\n");
+    EXPECT_EQ(ReadBytes(target),
+              "\"NO.\",\"\x8c\x9f\x8d\xb8\x8f\xf3\x91\xd4\"\r\n\"1\",\"\x8c\x9f\x8d\xb8\x8d\xcf\"\r\n");
     try {
         WriteCsvFile(target, {{"😀"}});
         ADD_FAILURE() << "written";
@@ -191,7 +192,7 @@ TEST_F(SampleDelivery, FileInformationColumns) {
     ASSERT_EQ(t.rows.size(), static_cast<std::size_t>(F().Photos.Count()));
     EXPECT_EQ(t.rows[0][2], "P0000001.JPG");
     EXPECT_EQ(t.rows[0][5], "320 × 240 （約8万画素）");
-    EXPECT_EQ(t.rows[0][3].size(), 19u);  // "yyyy/mm/dd hh:nn:ss" from Exif
+    EXPECT_EQ(t.rows[0][3].size(), 19u);                 // "yyyy/mm/dd hh:nn:ss" from Exif
     EXPECT_EQ(t.rows[2][3], " ---- ※Exifがありません");  // P3 has no Exif
 }
 
@@ -227,7 +228,7 @@ TEST(InspectionRules, CommentsStatesAndBulkCommands) {
     SetPrintTarget(list, {1, 2}, true);
     SetInspectionStateAll(list, {1, 2}, 0);
     EXPECT_EQ(list.Item(1).InspectionState(), 0);
-    EXPECT_EQ(list.Item(1).comment, "a");  // comments are never touched by the commands
+    EXPECT_EQ(list.Item(1).comment, "a");    // comments are never touched by the commands
     EXPECT_TRUE(list.Item(2).TestBits(1u));  // nor the print-target marks
     SetPrintTarget(list, {2}, false);
     EXPECT_FALSE(list.Item(2).TestBits(1u));

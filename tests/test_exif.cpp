@@ -41,16 +41,18 @@ TEST(ExifReader, StructureCases) {
         bool dateValid;
         int thumbW;
     } cases[] = {
-        {"MM with SHORT dimensions, no ImageWidth in IFD0",
-         Jpeg({ExifApp1(noWidth), Sof(4000, 3000)}), true, "MM", 4000, 3000, "2020:01:02 03:04:05", true, 0},
+        {"MM with SHORT dimensions, no ImageWidth in IFD0", Jpeg({ExifApp1(noWidth), Sof(4000, 3000)}), true, "MM",
+         4000, 3000, "2020:01:02 03:04:05", true, 0},
         {"II with SHORT dimensions", Jpeg({ExifApp1(CameraTiff(true, true, "2020:01:02 03:04:05", 320, 240))}), true,
          "II", 320, 240, "2020:01:02 03:04:05", true, 0},
         {"ImageWidth in IFD0 wins", Jpeg({ExifApp1(withWidth)}), true, "II", 640, 480, "", false, 0},
         {"XMP before Exif: the Exif one is used",
-         Jpeg({Segment(0xFFE1, "http://ns.adobe.com/xap/1.0/\0<x/>"), ExifApp1(CameraTiff(true, false, "2021:02:03 04:05:06", 8, 6, thumb))}),
+         Jpeg({Segment(0xFFE1, "http://ns.adobe.com/xap/1.0/\0<x/>"),
+               ExifApp1(CameraTiff(true, false, "2021:02:03 04:05:06", 8, 6, thumb))}),
          true, "II", 8, 6, "2021:02:03 04:05:06", true, 160},
         {"two Exif segments: the first counts",
-         Jpeg({ExifApp1(CameraTiff(true, false, "2001:01:01 00:00:00", 1, 1)), ExifApp1(CameraTiff(false, false, "2002:02:02 00:00:00", 2, 2))}),
+         Jpeg({ExifApp1(CameraTiff(true, false, "2001:01:01 00:00:00", 1, 1)),
+               ExifApp1(CameraTiff(false, false, "2002:02:02 00:00:00", 2, 2))}),
          true, "II", 1, 1, "2001:01:01 00:00:00", true, 0},
         {"30 February", Jpeg({ExifApp1(CameraTiff(true, false, "2020:02:30 10:00:00", 5, 5))}), true, "II", 5, 5,
          "2020:02:30 10:00:00", false, 0},
@@ -58,8 +60,8 @@ TEST(ExifReader, StructureCases) {
          "    :  :     :  :  ", false, 0},
         {"IFD loop: no Exif at all", Jpeg({ExifApp1(loop)}), false, "", 0, 0, "", false, 0},
         {"entry count beyond the block", Jpeg({ExifApp1(huge)}), false, "", 0, 0, "", false, 0},
-        {"APP1 too short for a TIFF header", Jpeg({Segment(0xFFE1, std::string("Exif\0\0II", 8))}), false, "", 0, 0,
-         "", false, 0},
+        {"APP1 too short for a TIFF header", Jpeg({Segment(0xFFE1, std::string("Exif\0\0II", 8))}), false, "", 0, 0, "",
+         false, 0},
         {"data ends before SOS", std::string("\xFF\xD8", 2) + ExifApp1(noWidth).substr(0, 30), false, "", 0, 0, "",
          false, 0},
         {"not a JPEG", "GIF89a", false, "", 0, 0, "", false, 0},
@@ -131,9 +133,13 @@ TEST(ExifReader, RealFilesAgreeWithTheIndependentTruth) {
         std::string cell;
         bool quoted = false;
         for (char ch : line) {
-            if (ch == '"') quoted = !quoted;
-            else if (ch == ',' && !quoted) { v.push_back(cell); cell.clear(); }
-            else cell += ch;
+            if (ch == '"')
+                quoted = !quoted;
+            else if (ch == ',' && !quoted) {
+                v.push_back(cell);
+                cell.clear();
+            } else
+                cell += ch;
         }
         v.push_back(cell);
         const std::string path = v[col("path")];

@@ -18,11 +18,11 @@
 namespace velview {
 namespace {
 namespace fs = std::filesystem;
+using settings_store::Value;
+using settings_store::ValueType;
 using test::ReadBytes;
 using test::ScratchDir;
 using test::WriteBytes;
-using settings_store::Value;
-using settings_store::ValueType;
 
 constexpr const char* kHeader = "VelView settings store 1\n";
 
@@ -91,7 +91,8 @@ TEST(ExtRegistry, KeyComposition) {
         const char* winPos;
     };
     const Case cases[] = {
-        {"VelView", "frmViewer", true, "Software\\Lumora\\VelView\\frmViewer", "Software\\Lumora\\VelView\\frmMain\\WinPos"},
+        {"VelView", "frmViewer", true, "Software\\Lumora\\VelView\\frmViewer",
+         "Software\\Lumora\\VelView\\frmMain\\WinPos"},
         {"VelView", "", true, "Software\\Lumora\\VelView", "Software\\Lumora\\VelView\\frmMain\\WinPos"},
         {"VelView", "（なし）", true, "Software\\Lumora\\VelView", "Software\\Lumora\\VelView\\frmMain\\WinPos"},
         {"VelView", "", false, "Software\\Lumora", "Software\\Lumora\\VelView\\frmMain\\WinPos"},
@@ -125,8 +126,14 @@ TEST(ExtRegistry, StoreFolderFollowsOverrideThenXdgThenHome) {
             if (const char* v = std::getenv("HOME")) home = v;
         }
         ~EnvGuard() {
-            if (xdg) ::setenv("XDG_CONFIG_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
-            if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");
+            if (xdg)
+                ::setenv("XDG_CONFIG_HOME", xdg->c_str(), 1);
+            else
+                ::unsetenv("XDG_CONFIG_HOME");
+            if (home)
+                ::setenv("HOME", home->c_str(), 1);
+            else
+                ::unsetenv("HOME");
         }
     } env;
     EXPECT_EQ(SettingsStoreFolder(), dir / "config" / "Lumora");
@@ -145,7 +152,10 @@ TEST(ExtRegistry, StoreFolderFollowsOverrideThenXdgThenHome) {
     ::setenv("HOME", "/home/someone", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        if (c.xdg) ::setenv("XDG_CONFIG_HOME", c.xdg, 1); else ::unsetenv("XDG_CONFIG_HOME");
+        if (c.xdg)
+            ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         EXPECT_EQ(SettingsStoreFolder(), fs::path(c.expected));
     }
     SetSettingsStoreFolder(dir / "config" / "Lumora");
@@ -308,31 +318,33 @@ TEST(ExtRegistry, LoadWindowPlacementFromStoredValues) {
     const Case cases[] = {
         {"all values, sizeable",
          {{"Top", Int(10)}, {"Left", Int(20)}, {"Width", Int(300)}, {"Height", Int(400)}, {"WindowState", Int(2)}},
-         true, WindowPlacement{true, 10, 20, 300, 400, 2}},
+         true,
+         WindowPlacement{true, 10, 20, 300, 400, 2}},
         {"fixed size ignores missing Width/Height",
          {{"Top", Int(-5)}, {"Left", Int(7)}, {"WindowState", Int(0)}},
-         false, WindowPlacement{true, -5, 7, 0, 0, 0}},
+         false,
+         WindowPlacement{true, -5, 7, 0, 0, 0}},
         {"bounds without WindowState",
          {{"Top", Int(1)}, {"Left", Int(2)}, {"Width", Int(3)}, {"Height", Int(4)}},
-         true, WindowPlacement{true, 1, 2, 3, 4, 0}},
+         true,
+         WindowPlacement{true, 1, 2, 3, 4, 0}},
         {"incomplete bounds fall back to WindowState",
          {{"Top", Int(1)}, {"Left", Int(2)}, {"Width", Int(3)}, {"WindowState", Int(1)}},
-         true, WindowPlacement{false, 0, 0, 0, 0, 1}},
+         true,
+         WindowPlacement{false, 0, 0, 0, 0, 1}},
         {"Top stored as text counts as missing",
          {{"Top", Str("1")}, {"Left", Int(2)}, {"WindowState", Int(2)}},
-         false, WindowPlacement{false, 0, 0, 0, 0, 2}},
-        {"incomplete bounds and no WindowState",
-         {{"Top", Int(1)}, {"Left", Int(2)}},
-         true, std::nullopt},
-        {"key without any placement value",
-         {{"Other", Int(1)}},
-         false, std::nullopt},
+         false,
+         WindowPlacement{false, 0, 0, 0, 0, 2}},
+        {"incomplete bounds and no WindowState", {{"Top", Int(1)}, {"Left", Int(2)}}, true, std::nullopt},
+        {"key without any placement value", {{"Other", Int(1)}}, false, std::nullopt},
         {"no WinPos key at all", {}, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
-        for (const auto& [name, value] : c.stored) settings_store::Write(TExtRegistry::WinPosKey("frmMain"), name, value);
+        for (const auto& [name, value] : c.stored)
+            settings_store::Write(TExtRegistry::WinPosKey("frmMain"), name, value);
         TExtRegistry reg("frmMain");
         auto p = reg.LoadWindowPlacement("frmMain", c.sizeable);
         ASSERT_EQ(p.has_value(), c.expected.has_value());
@@ -419,10 +431,8 @@ TEST(ExtRegistry, CentredPosition) {
         int sw, sh, w, h, left, top;
     };
     const Case cases[] = {
-        {1920, 1080, 800, 600, 560, 240},
-        {1921, 1081, 800, 600, 560, 240},
-        {800, 600, 800, 600, 0, 0},
-        {800, 600, 1000, 700, 0, 0},  // larger than the screen: pinned to the corner
+        {1920, 1080, 800, 600, 560, 240}, {1921, 1081, 800, 600, 560, 240},
+        {800, 600, 800, 600, 0, 0},       {800, 600, 1000, 700, 0, 0},  // larger than the screen: pinned to the corner
         {1024, 768, 200, 900, 412, 0},
     };
     for (const Case& c : cases) {
@@ -487,8 +497,9 @@ TEST(ExtRegistry, WellFormedOdditiesAreAccepted) {
     ScratchDir dir;
     // A BOM and CRLF line ends from a Windows editor, comments, blank lines, a key given
     // twice in different case, and upper-case hex.
-    WriteStore("\xEF\xBB\xBFVelView settings store 1\r\n# comment\r\n\r\n[Software\\Lumora\\VelView]\r\n"
-               "int Top=12\r\n[software\\lumora\\velview]\r\nbin B=0A0b\r\nstr S=x%0D%0Ay\r\n");
+    WriteStore(
+        "\xEF\xBB\xBFVelView settings store 1\r\n# comment\r\n\r\n[Software\\Lumora\\VelView]\r\n"
+        "int Top=12\r\n[software\\lumora\\velview]\r\nbin B=0A0b\r\nstr S=x%0D%0Ay\r\n");
     testing::internal::CaptureStderr();
     TExtRegistry reg;
     EXPECT_EQ(reg.ReadInteger("Top", -1), 12);

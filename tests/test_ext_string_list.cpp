@@ -25,11 +25,9 @@ TEST(ExtStringList, TypedReadsFollowTheirFallbacks) {
         const char* key;
         int orDefault, orZero, orNone;
     } ints[] = {
-        {"Int", 42, 42, 42},          {"Neg", -7, -7, -7},
-        {"Hex", 31, 31, 31},          {"HexAll", -1, -1, -1},
-        {"Huge", -5, 0, kNoInteger},  // decimal beyond 32 bits is no number
-        {"Bad", -5, 0, kNoInteger},   {"Empty", -5, 0, kNoInteger},
-        {"Missing", -5, 0, kNoInteger},
+        {"Int", 42, 42, 42},        {"Neg", -7, -7, -7},          {"Hex", 31, 31, 31},
+        {"HexAll", -1, -1, -1},     {"Huge", -5, 0, kNoInteger},  // decimal beyond 32 bits is no number
+        {"Bad", -5, 0, kNoInteger}, {"Empty", -5, 0, kNoInteger}, {"Missing", -5, 0, kNoInteger},
     };
     for (const auto& c : ints) {
         SCOPED_TRACE(c.key);
@@ -79,8 +77,8 @@ TEST(ExtStringList, WritesUseTheStoredForms) {
     l.WriteReal("Big", 1234567.5);
     l.WriteString("E", "");
     l.WriteString("i", "replaced");  // replaces the value, keeps the line's place
-    EXPECT_EQ(l.Lines(), (std::vector<std::string>{"B=False", "i=replaced", "H=$0000001f", "R=0.1",
-                                                   "Big=1234567.5", "E="}));
+    EXPECT_EQ(l.Lines(),
+              (std::vector<std::string>{"B=False", "i=replaced", "H=$0000001f", "R=0.1", "Big=1234567.5", "E="}));
     EXPECT_EQ(changes, 7);
     l.WriteString("E", "");  // writing the same line again is no change
     EXPECT_EQ(changes, 7);

@@ -27,8 +27,8 @@ TEST(MediaLaunch, MountAndDriveKind) {
         {"/work/main/build", "/"},
         {"/media/user/DISC ONE/PHOTO", "/media/user/DISC ONE"},  // an escaped blank
         {"/media/user/USB/PHOTO", "/media/user/USB"},
-        {"/media/user/USBX/PHOTO", "/"},                         // whole components only
-        {"/media/user/USB/inner/a", "/media/user/USB/inner"},    // the innermost mount
+        {"/media/user/USBX/PHOTO", "/"},                       // whole components only
+        {"/media/user/USB/inner/a", "/media/user/USB/inner"},  // the innermost mount
     };
     for (const Case& c : cases) {
         const auto m = FindMount(mountinfo, c.path);

@@ -226,8 +226,8 @@ TEST_F(RecordChecks, RepresentativeAndFrequencyMarks) {
         const char* frq;
         bool daiRequired, daiClass, frqRequired, frqClass;
     } cases[] = {
-        {"", "", true, false, true, false},      {"0", "0", false, false, false, false},
-        {"1", "1", false, false, false, false},  {"2", "はい", false, true, false, true},
+        {"", "", true, false, true, false},     {"0", "0", false, false, false, false},
+        {"1", "1", false, false, false, false}, {"2", "はい", false, true, false, true},
         {" 1", "0", false, true, false, false},
     };
     Use(5, "113112222131213211123");

@@ -22,8 +22,9 @@ const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries
 
 TEST(TagReader, StackEntitiesAndJoinedLines) {
     TTagReader r;
-    r.Open("<?xml version=\"1.0\"?><!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\"><a><b/><c>x &amp;lt; y\n"
-           " &quot;z&quot;</c><d>1</e>");
+    r.Open(
+        "<?xml version=\"1.0\"?><!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\"><a><b/><c>x &amp;lt; y\n"
+        " &quot;z&quot;</c><d>1</e>");
     r.Next();
     EXPECT_EQ(r.Tag(), "?xml version=\"1.0\"?");
     r.Next();
@@ -83,7 +84,8 @@ TEST(TagReader, ReadingInPiecesDecodesAsAWhole) {
     ScratchDir dir;
     for (const bool utf8 : {false, true}) {
         SCOPED_TRACE(utf8 ? "UTF-8" : "Shift_JIS");
-        std::string bytes = utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" : "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+        std::string bytes = utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                 : "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
         const std::string line = "<写真タイトル>ｱ撮影𠮷状況 A&amp;B</写真タイトル>\r\n";
         const std::string encoded = utf8 ? line : text::EncodeCp932(line).bytes;
         // Every alignment of the line against the piece boundary occurs somewhere.
@@ -104,7 +106,8 @@ TEST(TagReader, ReadingInPiecesDecodesAsAWhole) {
         EXPECT_TRUE(pieces.text == whole.text);
         ASSERT_EQ(pieces.problems.size(), whole.problems.size());
         ASSERT_GE(whole.problems.size(), 4u);
-        for (std::size_t i = 0; i < whole.problems.size(); ++i) EXPECT_EQ(pieces.problems[i].line, whole.problems[i].line);
+        for (std::size_t i = 0; i < whole.problems.size(); ++i)
+            EXPECT_EQ(pieces.problems[i].line, whole.problems[i].line);
     }
 }
 
@@ -163,9 +166,10 @@ TEST_F(XmlDoc, EditionOneRepeatsOverwriteAndGuidelineRule) {
 }
 
 TEST_F(XmlDoc, AttributesOnSectionsDoNotStopReading) {
-    auto& x = Read("<写真情報 id=\"1\"><写真タイトル>one</写真タイトル></写真情報>"
-                   "<写真情報\n  id=\"2\"><写真タイトル>two</写真タイトル></写真情報>"
-                   "<写真情報><写真タイトル>three</写真タイトル></写真情報>");
+    auto& x = Read(
+        "<写真情報 id=\"1\"><写真タイトル>one</写真タイトル></写真情報>"
+        "<写真情報\n  id=\"2\"><写真タイトル>two</写真タイトル></写真情報>"
+        "<写真情報><写真タイトル>three</写真タイトル></写真情報>");
     ASSERT_EQ(x.Photos.Count(), 3);
     EXPECT_EQ(x.Photos.Items(2).GetField(fld::PctTtl), "three");
     EXPECT_TRUE(x.Problems.empty());
@@ -195,13 +199,15 @@ TEST(PhotoXmlProblems, ReadingThatStopsEarlyIsReported) {
         int line, photos;
     } cases[] = {
         {"closing tag in photo 2 of 5", head + five + "</photodata>\n", LoadProblemKind::Structure, 7, 2},
-        {"end of file inside the body", head + photo(1) + "<写真情報>\n<写真タイトル>cut", LoadProblemKind::Truncated, 7, 2},
+        {"end of file inside the body", head + photo(1) + "<写真情報>\n<写真タイトル>cut", LoadProblemKind::Truncated,
+         7, 2},
         {"another root element", head.substr(0, head.find("<photodata")) + "<photo>" + photo(1) + "</photo>",
          LoadProblemKind::NoRoot, 0, 0},
         {"empty file", "", LoadProblemKind::Empty, 0, 0},
         {"blanks only", " \r\n\t\n", LoadProblemKind::Empty, 0, 0},
         {"no photo at all", head + "<基礎情報></基礎情報>\n</photodata>\n", LoadProblemKind::NoPhotos, 0, 0},
-        {"bytes that are not UTF-8", head + photo(1) + "<写真情報><写真タイトル>\xFF</写真タイトル></写真情報></photodata>",
+        {"bytes that are not UTF-8",
+         head + photo(1) + "<写真情報><写真タイトル>\xFF</写真タイトル></写真情報></photodata>",
          LoadProblemKind::Encoding, 6, 0},
     };
     for (const auto& c : cases) {
@@ -224,8 +230,9 @@ TEST(PhotoXmlProblems, ReadingThatStopsEarlyIsReported) {
 }
 
 TEST_F(XmlDoc, RepeatedSoftwareTagsKeepEveryValue) {
-    auto& x = Read("<基礎情報><ソフトメーカ用TAG>a=1</ソフトメーカ用TAG><ソフトメーカ用TAG>b=2</ソフトメーカ用TAG>"
-                   "<ソフトメーカ用TAG></ソフトメーカ用TAG></基礎情報><写真情報></写真情報>");
+    auto& x = Read(
+        "<基礎情報><ソフトメーカ用TAG>a=1</ソフトメーカ用TAG><ソフトメーカ用TAG>b=2</ソフトメーカ用TAG>"
+        "<ソフトメーカ用TAG></ソフトメーカ用TAG></基礎情報><写真情報></写真情報>");
     EXPECT_EQ(x.BaseInfo.tags, (Lines{"a=1", "b=2", ""}));
 }
 
@@ -237,9 +244,17 @@ struct EditionCase {
 TEST(PhotoXmlSamples, EveryEditionLoads) {
     if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     const EditionCase cases[] = {
-        {"r5-sjis/PHOTO", 5, 8, 12}, {"r5-clean/PHOTO", 5, 8, 5}, {"r5-utf8/PHOTO", 5, 8, 5},
-        {"r5-utf8-bom/PHOTO", 5, 8, 5}, {"ed1", 1, 1, 4}, {"ed2", 2, 0, 5}, {"ed2n", 2, 3, 4}, {"ed3", 3, 6, 4},
-        {"ed4", 4, 7, 4}, {"expressway", 2, 5, 5}, {"two-media/Disk1", 5, 8, 6},
+        {"r5-sjis/PHOTO", 5, 8, 12},
+        {"r5-clean/PHOTO", 5, 8, 5},
+        {"r5-utf8/PHOTO", 5, 8, 5},
+        {"r5-utf8-bom/PHOTO", 5, 8, 5},
+        {"ed1", 1, 1, 4},
+        {"ed2", 2, 0, 5},
+        {"ed2n", 2, 3, 4},
+        {"ed3", 3, 6, 4},
+        {"ed4", 4, 7, 4},
+        {"expressway", 2, 5, 5},
+        {"two-media/Disk1", 5, 8, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -269,9 +284,9 @@ TEST(PhotoXmlSamples, FieldsOfTheEditionFiveSample) {
     EXPECT_EQ(f.Photos.Items(0).GetField(fld::PctPlc), "No.0～No.21 全景");
     EXPECT_EQ(f.Photos.Items(1).FieldList(fld::AddIRX)->Count(), 2);
     EXPECT_EQ(f.Photos.Items(10).GetField(fld::PctTtl), "下層路盤 厚さ測定(A&B区間)");
-    EXPECT_EQ(f.PhotoFile(f.Photos.Items(8)).status, FileStatus::Ok);         // other letter case
+    EXPECT_EQ(f.PhotoFile(f.Photos.Items(8)).status, FileStatus::Ok);  // other letter case
     EXPECT_EQ(f.PhotoFile(f.Photos.Items(7)).status, FileStatus::Missing);
-    EXPECT_EQ(f.PhotoFile(f.Photos.Items(9)).status, FileStatus::Outside);    // ../../INDEX_C.XML
+    EXPECT_EQ(f.PhotoFile(f.Photos.Items(9)).status, FileStatus::Outside);  // ../../INDEX_C.XML
 }
 
 TEST(PhotoXmlSamples, BrokenFilesLoadWhatCanBeRead) {

@@ -17,7 +17,9 @@ namespace {
 using test::ScratchDir;
 using test::WriteBytes;
 
-std::string Le32(std::uint32_t v) { return {char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255), char(v >> 24)}; }
+std::string Le32(std::uint32_t v) {
+    return {char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255), char(v >> 24)};
+}
 std::string Le16(std::uint16_t v) { return {char(v & 255), char(v >> 8)}; }
 
 // A bottom-up BMP of w × h: 24-bit, or 8-bit with a two-colour palette.
@@ -31,8 +33,10 @@ std::string Bmp(int w, int h, int bits) {
     for (int y = 0; y < h; ++y) {
         std::string row;
         for (int x = 0; x < w; ++x) {
-            if (bits == 24) row += (y == h - 1) ? std::string("\x00\xFF\x00", 3) : std::string("\xFF\x00\x00", 3);
-            else row += static_cast<char>(x % 2);
+            if (bits == 24)
+                row += (y == h - 1) ? std::string("\x00\xFF\x00", 3) : std::string("\xFF\x00\x00", 3);
+            else
+                row += static_cast<char>(x % 2);
         }
         row.resize(static_cast<std::size_t>(stride), '\0');
         b += row;
@@ -86,10 +90,14 @@ TEST(GraphicInfo, KeysDescriptionsAndFlags) {
         const char* description;
         bool picture;
     } cases[] = {
-        {"a.JPG", "jpg", "JPEG イメージファイル", true}, {"b.jpeg", "jpeg", "JPEG イメージファイル", true},
-        {"c.rk2", "rk0", "略図データファイル", false},     {"d.KZ1", "kz0", "構造図データファイル", false},
-        {"e.tif", "tif", "TIFF ファイル", true},           {"f.dwg", "dwg", "CAD 図面ファイル", false},
-        {"g.xyz", "xyz", "", false},                        {"noext", "", "", false},
+        {"a.JPG", "jpg", "JPEG イメージファイル", true},
+        {"b.jpeg", "jpeg", "JPEG イメージファイル", true},
+        {"c.rk2", "rk0", "略図データファイル", false},
+        {"d.KZ1", "kz0", "構造図データファイル", false},
+        {"e.tif", "tif", "TIFF ファイル", true},
+        {"f.dwg", "dwg", "CAD 図面ファイル", false},
+        {"g.xyz", "xyz", "", false},
+        {"noext", "", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -109,7 +117,13 @@ TEST(PictureLoader, DecodersAndPlaceholders) {
     WriteBytes(dir / "cut.bmp", Bmp(5, 3, 24).substr(0, 70));
     WriteBytes(dir / "p.png", Png(7, 5));
     TwoPageTiff(dir / "two.tif");
-    WriteBytes(dir / "ok.jpg", EncodeJpeg([] { Raster r; r.Allocate(16, 8, 10); return r; }(), 90));
+    WriteBytes(dir / "ok.jpg", EncodeJpeg(
+                                   [] {
+                                       Raster r;
+                                       r.Allocate(16, 8, 10);
+                                       return r;
+                                   }(),
+                                   90));
     WriteBytes(dir / "d.pdf", "%PDF-1.4");
     WriteBytes(dir / "drawing.dxf", "0\nSECTION");
     struct Case {
@@ -141,7 +155,7 @@ TEST(PictureLoader, DecodersAndPlaceholders) {
     LoadPictureFile(dir / "zero.jpg", p, true);
     EXPECT_EQ(p.placeholder.lines.front(), "この .JPG 形式");
     ASSERT_EQ(LoadPictureFile(dir / "24.bmp", p, false), 0);
-    EXPECT_EQ(p.raster.rgb[0], 0);    // the top row is the last one stored: green
+    EXPECT_EQ(p.raster.rgb[0], 0);  // the top row is the last one stored: green
     EXPECT_EQ(p.raster.rgb[1], 255);
     EXPECT_EQ(p.raster.rgb[3 * 5 * 3 - 3], 0);  // bottom row: blue
     EXPECT_EQ(p.raster.rgb[3 * 5 * 3 - 1], 255);

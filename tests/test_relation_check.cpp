@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ent/tree_string.h"
-#include "ent/work_type_master.h"
 #include "common/ext_registry.h"
 #include "common/text_encoding.h"
 #include "ent/current_standard.h"
 #include "ent/ent_info.h"
+#include "ent/tree_string.h"
+#include "ent/work_type_master.h"
 #include "test_support.h"
 
 namespace velview {
@@ -38,11 +38,10 @@ protected:
         const std::string master = text::EncodeCp932("土工\r\n\t掘削工\r\n\t\t道路掘削\r\n舗装工\r\n").bytes;
         for (const char* m : {"Ksh111", "Ksh130", "Ksh146"}) WriteBytes(dir_ / (std::string(m) + ".txt"), master);
         SetWorkTypeMasterFolder(dir_.path());
-        TEntInfo::Instance().ReplaceContent({"[D00001807]", "DefKshID=Ksh111", " [KbnTree]", "  [K]", "  Name=工事",
-                                             "   [A]", "   Name=施工状況写真", "[D00002407]", "DefKshID=Ksh130",
-                                             "[D00002807]", "DefKshID=Ksh146", "[DEFAULT]", " [KojKnrChkInfo]",
-                                             " 工事名称=100", " 工事番号=0", "[C00002005]", " [KojKnrChkInfo]",
-                                             " 工事名称=50"});
+        TEntInfo::Instance().ReplaceContent(
+            {"[D00001807]", "DefKshID=Ksh111", " [KbnTree]", "  [K]", "  Name=工事", "   [A]", "   Name=施工状況写真",
+             "[D00002407]", "DefKshID=Ksh130", "[D00002807]", "DefKshID=Ksh146", "[DEFAULT]", " [KojKnrChkInfo]",
+             " 工事名称=100", " 工事番号=0", "[C00002005]", " [KojKnrChkInfo]", " 工事名称=50"});
     }
     void TearDown() override {
         TEntInfo::Instance().ReplaceContent({});
@@ -62,18 +61,18 @@ TEST_F(RelationCheck, WorkTypesFollowTheMasterWithTheSpecialCases) {
         int result;
     } cases[] = {
         {"D00001807", {"工事", "施工状況写真", "土工", "掘削工", "道路掘削"}, 2},
-        {"D00001807", {"工事", "施工状況写真", "土工", "掘削工", ""}, 2},      // kind found, no detail
+        {"D00001807", {"工事", "施工状況写真", "土工", "掘削工", ""}, 2},  // kind found, no detail
         {"D00001807", {"工事", "施工状況写真", "土工", "掘削工", "無い細別"}, 1},
-        {"D00001807", {"工事", "施工状況写真", "土工"}, 2},                    // this code: work type alone
+        {"D00001807", {"工事", "施工状況写真", "土工"}, 2},  // this code: work type alone
         {"D00001807", {"工事", "施工状況写真", "土工", "無い種別"}, 0},
         {"D00001807", {"工事", "施工状況写真", "ＸＸ工"}, -1},
-        {"D00001807", {"工事", "施工状況写真", "土工 "}, -1},                  // exact match only
-        {"D00001807", {"測量", "施工状況写真", "ＸＸ工"}, 2},                  // not 工事
-        {"D00001807", {"工事", "施工状況写真"}, 2},                            // nothing entered
-        {"D00002407", {"工事", "施工状況写真", "土工", "無い種別", "x"}, 2},   // any found level
+        {"D00001807", {"工事", "施工状況写真", "土工 "}, -1},                 // exact match only
+        {"D00001807", {"測量", "施工状況写真", "ＸＸ工"}, 2},                 // not 工事
+        {"D00001807", {"工事", "施工状況写真"}, 2},                           // nothing entered
+        {"D00002407", {"工事", "施工状況写真", "土工", "無い種別", "x"}, 2},  // any found level
         {"D00002407", {"工事", "施工状況写真", "ＸＸ工"}, -1},
-        {"D00002807", {"工事", "施工状況写真", "舗装工"}, 2},                  // current standard's code
-        {"C00002005", {"工事", "施工状況写真", "ＸＸ工"}, 2},                  // not an expressway standard
+        {"D00002807", {"工事", "施工状況写真", "舗装工"}, 2},  // current standard's code
+        {"C00002005", {"工事", "施工状況写真", "ＸＸ工"}, 2},  // not an expressway standard
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + (c.lines.size() > 2 ? c.lines[2] : ""));

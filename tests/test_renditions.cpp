@@ -108,7 +108,7 @@ TEST_F(Renditions, FirstPdfPageAndFirstVideoFrame) {
     ASSERT_EQ(LoadPictureFile(dir_ / "plan.pdf", p, true), 0);
     EXPECT_EQ(p.Width(), 1280);  // fitted into 1280 × 1280
     EXPECT_EQ(p.Height(), 640);
-    EXPECT_GT(p.raster.rgb[(100 * 1280 + 100) * 3], 200);      // red on the left
+    EXPECT_GT(p.raster.rgb[(100 * 1280 + 100) * 3], 200);  // red on the left
     EXPECT_LT(p.raster.rgb[(100 * 1280 + 100) * 3 + 1], 60);
     EXPECT_GT(p.raster.rgb[(100 * 1280 + 1200) * 3 + 1], 200);  // white paper on the right
 

@@ -91,9 +91,9 @@ TEST(EntType, TextFormRoundTripAndKeyOrder) {
     e.Write(v);
     std::vector<std::string> keys;
     for (const auto& l : v.Lines()) keys.emplace_back(TExtStringList::KeyOf(l));
-    EXPECT_EQ(keys, (std::vector<std::string>{"Version", "ID", "EditDate", "Name", "BasNeed", "BasKind", "KojNeed",
-                                              "KojKind", "PctNeed", "PctKind", "ChkKsh", "DTDVer", "Code",
-                                              "BaseName", "GroupIdx"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"Version", "ID", "EditDate", "Name", "BasNeed", "BasKind", "KojNeed", "KojKind",
+                                        "PctNeed", "PctKind", "ChkKsh", "DTDVer", "Code", "BaseName", "GroupIdx"}));
     EXPECT_EQ(v.ReadString("PctNeed"), "113112222131213211123");
     EXPECT_EQ(v.ReadString("ChkKsh"), "True");
     TEntType back;
@@ -118,10 +118,9 @@ TEST(EntType, VariantClassEditionAndGroups) {
         int variant;
         int edition;
     } cases[] = {
-        {"N00001504", 2, 3, 1504}, {"M00001212", 1, 4, 1212}, {"P13010001", 1, 2, 1},
-        {"D00002407", 2, 5, 2407}, {"C00001108", 1, 1, 1108}, {"C00001407", 2, 0, 1407},
-        {"C00001606", 3, 6, 1606}, {"C00001904", 4, 7, 1904}, {"C00002005", 5, 8, 2005},
-        {"C0000R503", 5, 8, 3503}, {"NOTHING", 5, 8, 0},
+        {"N00001504", 2, 3, 1504}, {"M00001212", 1, 4, 1212}, {"P13010001", 1, 2, 1},    {"D00002407", 2, 5, 2407},
+        {"C00001108", 1, 1, 1108}, {"C00001407", 2, 0, 1407}, {"C00001606", 3, 6, 1606}, {"C00001904", 4, 7, 1904},
+        {"C00002005", 5, 8, 2005}, {"C0000R503", 5, 8, 3503}, {"NOTHING", 5, 8, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -148,10 +147,10 @@ TEST(EntType, VariantClassEditionAndGroups) {
 class StandardsWithInfo : public ::testing::Test {
 protected:
     void SetUp() override {
-        TEntInfo::Instance().ReplaceContent({"[AUTO0001]", "AutoInpKss=True", "[C00002005]", " [KbnTree]",
-                                             " KssItem=K", "  [K]", "  Name=工事", "   [A]", "   Name=施工状況写真",
-                                             "   KssIdx=220", "   [B]", "   Name=品質管理写真", "   [C]",
-                                             "   Name=その他", "   KssIdx=000"});
+        TEntInfo::Instance().ReplaceContent({"[AUTO0001]", "AutoInpKss=True", "[C00002005]", " [KbnTree]", " KssItem=K",
+                                             "  [K]", "  Name=工事", "   [A]", "   Name=施工状況写真", "   KssIdx=220",
+                                             "   [B]", "   Name=品質管理写真", "   [C]", "   Name=その他",
+                                             "   KssIdx=000"});
     }
     void TearDown() override { TEntInfo::Instance().ReplaceContent({}); }
     ScratchDir dir_;
@@ -162,7 +161,7 @@ TEST_F(StandardsWithInfo, ReadTurnsTheWorkTypeCheckOffAndLoadsCategories) {
     TExtStringList v;
     v.SetLines({"ID=U1", "Code=AUTO0001", "ChkKsh=True", "DTDVer=5"});
     e.Read(v);
-    EXPECT_FALSE(e.chkKsh);  // "AutoInpKss" wins over the file
+    EXPECT_FALSE(e.chkKsh);       // "AutoInpKss" wins over the file
     EXPECT_EQ(e.kss.Count(), 8);  // no "KssItem": the default table
 
     v.SetLines({"ID=U2", "Code=C00002005", "ChkKsh=True", "DTDVer=5"});
@@ -208,7 +207,7 @@ TEST(EntTypeList, MergeKeepsEditedBuiltInsAndLeadsWithTheBuiltIns) {
     user.AddCopy(Standard("U1", "NOTHING", 5, "4,-1,0"));
     user.AddCopy(Standard("B2", "C0000R503", 5, "0,-1,1", "223"));  // the user edited built-in B2
     user.AddCopy(Standard("B1", "C00002005", 5, "0,-1,1", "111"));  // unchanged copy of B1
-    user.AddCopy(Standard("P1", "C000Z1801", 3, "0,-1,1"));          // outdated provisional edition
+    user.AddCopy(Standard("P1", "C000Z1801", 3, "0,-1,1"));         // outdated provisional edition
     user.AddCopy(Standard("E1", "EZ0001411", 2, "4,-1,0"));
     user.MergeBuiltIns(builtIns);
 
@@ -342,8 +341,9 @@ TEST(CurrentStandard, MatchingSwitchesOnlyWhenTheDataDoesNotFit) {
 // the standard in use wins when it carries the same text.
 TEST(CurrentStandard, GuidelineOfTheDeliveryPicksTheEdition) {
     ScratchDir dir;
-    TEntInfo::Instance().ReplaceContent({"[C00002005]", " [BaseInfo]", " AplStd=土木200805-01", "[C0000R503]", " [BaseInfo]",
-                                         " AplStd=土木202303-01", "[C00001904]", " [BaseInfo]", " AplStd=土木200601-01"});
+    TEntInfo::Instance().ReplaceContent({"[C00002005]", " [BaseInfo]", " AplStd=土木200805-01", "[C0000R503]",
+                                         " [BaseInfo]", " AplStd=土木202303-01", "[C00001904]", " [BaseInfo]",
+                                         " AplStd=土木200601-01"});
     TEntTypeList list;
     list.AddCopy(Standard("000C0020", "C00002005", 5, "0,-1,1"));
     list.AddCopy(Standard("000C00R5", "C0000R503", 5, "0,-1,1"));

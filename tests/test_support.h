@@ -31,8 +31,8 @@ std::string ReadBytes(const std::filesystem::path& file);
 namespace velview::test {
 
 struct ProcessResult {
-    int exitCode = -1;     // exit status, or -1 when ended by a signal
-    int signal = 0;        // the signal that ended it, 0 when it exited
+    int exitCode = -1;  // exit status, or -1 when ended by a signal
+    int signal = 0;     // the signal that ended it, 0 when it exited
     std::string out, err;
 };
 

@@ -47,9 +47,15 @@ TEST(TextEncoding, DecodesNecSelectedIbmExtensionsAndOneWayMappings) {
 TEST(TextEncoding, ReportsUndecodableBytesByOffset) {
     // 0x80 and 0xA0 are unassigned; 0x81 0x20 is a lead byte with an invalid trail byte, which
     // must not swallow the blank; a lead byte at the very end is incomplete.
-    auto dec = DecodeCp932(std::string("a\x80" "b\xa0" "\x81 c\x82", 8));
+    auto dec =
+        DecodeCp932(std::string("a\x80"
+                                "b\xa0"
+                                "\x81 c\x82",
+                                8));
     EXPECT_EQ(dec.badOffsets, (std::vector<std::size_t>{1, 3, 4, 7}));
-    EXPECT_EQ(dec.utf8, "a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd c\xef\xbf\xbd");
+    EXPECT_EQ(dec.utf8,
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd\xef\xbf\xbd c\xef\xbf\xbd");
 }
 
 TEST(TextEncoding, ReportsUnencodableCharactersByOffset) {
@@ -68,12 +74,9 @@ TEST(TextEncoding, MeasuresAndCutsWithoutSplittingCharacters) {
         std::size_t max;
         const char* cut;
     } cases[] = {
-        {"ab写真", 3, "ab"},      // the kanji would straddle the limit
-        {"ab写真", 4, "ab写"},
-        {"ｱｲｳ写", 4, "ｱｲｳ"},      // half-width kana are one byte each
-        {"写真", 0, ""},
-        {"abc", 10, "abc"},
-        {"a😀b", 3, "a😀"},       // an unencodable character counts two bytes
+        {"ab写真", 3, "ab"},                                           // the kanji would straddle the limit
+        {"ab写真", 4, "ab写"}, {"ｱｲｳ写", 4, "ｱｲｳ"},                    // half-width kana are one byte each
+        {"写真", 0, ""},       {"abc", 10, "abc"},  {"a😀b", 3, "a😀"},  // an unencodable character counts two bytes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -43,8 +43,8 @@ TEST(Thumbnail, ExifThumbnailOrFullDecodeByTheRules) {
         int resultW, resultH;
     } cases[] = {
         {"camera photo: the Exif thumbnail serves", 4000, 3000, 4000, 3000, 160, 120, 120, 90, true, 120, 90},
-        {"turned to portrait, landscape thumbnail left: full decode", 3000, 4000, 4000, 3000, 160, 120, 120, 90,
-         false, 68, 90},
+        {"turned to portrait, landscape thumbnail left: full decode", 3000, 4000, 4000, 3000, 160, 120, 120, 90, false,
+         68, 90},
         {"Exif thumbnail too small: full decode", 640, 480, 640, 480, 80, 60, 160, 120, false, 160, 120},
         {"panorama keeps its shape", 3000, 1000, 3000, 1000, 0, 0, 120, 90, false, 120, 40},
     };

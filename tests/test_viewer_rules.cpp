@@ -44,7 +44,8 @@ TEST(ViewerRules, StatesSurviveOnlyTheSameData) {
         DataIdentity b;
         bool same;
     } cases[] = {
-        {{42, 100, 5}, true}, {{42, 100, -1}, true}, {{43, 100, 5}, false}, {{42, 101, 5}, false}, {{42, 100, 6}, false},
+        {{42, 100, 5}, true},  {{42, 100, -1}, true}, {{43, 100, 5}, false},
+        {{42, 101, 5}, false}, {{42, 100, 6}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(SameData(a, c.b), c.same) << c.b.hash << " " << c.b.size << " " << c.b.photos;
     test::ScratchDir dir;
@@ -87,7 +88,12 @@ TEST(ViewerRules, InspectionLossAndStatusTexts) {
 TEST(ViewerRules, ConstructionFileAndSaveTargets) {
     test::ScratchDir dir;
     fs::create_directories(dir.path() / "PHOTO" / "PIC");
-    { std::ofstream(dir.path() / "index_c.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<constdata><基礎情報/><工事件名等><工事名称>市道改良工事</工事名称></工事件名等></constdata>"; }
+    {
+        std::ofstream(dir.path() / "index_c.xml")
+            << "<?xml version=\"1.0\" "
+               "encoding=\"UTF-8\"?>\n<constdata><基礎情報/><工事件名等><工事名称>市道改良工事</工事名称></"
+               "工事件名等></constdata>";
+    }
     const fs::path file = ConstructionFilePath(dir.path() / "PHOTO/", "INDEX_C.XML");
     EXPECT_EQ(file.filename(), "index_c.xml") << "found whatever its letter case";
     EXPECT_EQ(ConstructionNameFromFile(file), "市道改良工事");
@@ -102,10 +108,10 @@ TEST(ViewerRules, ConstructionFileAndSaveTargets) {
         bool allowed;
     };
     const Case cases[] = {
-        {source, false},                                 // the source itself
-        {delivery / "PIC" / "copy.jpg", false},          // inside the delivery
-        {dir.path() / "PHOTO" / "x" / "y.jpg", false},   // deeper inside it
-        {dir.path() / "PHOTO2" / "y.jpg", true},         // a sibling whose name starts alike
+        {source, false},                                // the source itself
+        {delivery / "PIC" / "copy.jpg", false},         // inside the delivery
+        {dir.path() / "PHOTO" / "x" / "y.jpg", false},  // deeper inside it
+        {dir.path() / "PHOTO2" / "y.jpg", true},        // a sibling whose name starts alike
         {dir.path() / "saved.jpg", true},
     };
     for (const Case& c : cases) EXPECT_EQ(SavePhotoTargetAllowed(source, c.target, delivery), c.allowed) << c.target;
@@ -129,11 +135,10 @@ TEST(ViewerRules, OnlyPlainDeliveryFilesOpenElsewhere) {
         bool safe;
     };
     const Case cases[] = {
-        {"D0000001.PDF", true},
-        {"open.desktop", false},  // a launcher
-        {"tool.bin", false},      // executable
-        {"plain", false},         // executable without a telling name
-        {"link.pdf", false},      // leads outside the medium
+        {"D0000001.PDF", true}, {"open.desktop", false},  // a launcher
+        {"tool.bin", false},                              // executable
+        {"plain", false},                                 // executable without a telling name
+        {"link.pdf", false},                              // leads outside the medium
         {"missing.pdf", false},
     };
     for (const Case& c : cases)

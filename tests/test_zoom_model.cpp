@@ -12,11 +12,8 @@ TEST(ZoomModel, LimitsStepsAndFit) {
         bool allow200, allow400, allow800;
     };
     const Case cases[] = {
-        {4000, 3000, 8, true, true, true},
-        {6000, 4000, 4, true, true, false},
-        {10000, 6000, 2, true, false, false},
-        {4093, 100, 8, true, true, true},
-        {4094, 100, 4, true, true, false},
+        {4000, 3000, 8, true, true, true}, {6000, 4000, 4, true, true, false}, {10000, 6000, 2, true, false, false},
+        {4093, 100, 8, true, true, true},  {4094, 100, 4, true, true, false},
     };
     for (const Case& c : cases) {
         ZoomModel z;
@@ -86,10 +83,9 @@ TEST(ZoomModel, DecoderScaleFollowsTheShownSize) {
         int k;
     };
     const Case cases[] = {
-        {800, 600, 0, 2},      // fit 0.2: 800 × 600 shown, 1000 × 750 at 1/4 is the smallest above
-        {400, 300, 0, 3},      // at most 1/8
-        {1600, 1200, 0, 1},
-        {800, 600, 1.0, 0},    // 100 %
+        {800, 600, 0, 2},                        // fit 0.2: 800 × 600 shown, 1000 × 750 at 1/4 is the smallest above
+        {400, 300, 0, 3},                        // at most 1/8
+        {1600, 1200, 0, 1}, {800, 600, 1.0, 0},  // 100 %
         {800, 600, 0.5, 1},
     };
     for (const Case& c : cases) {

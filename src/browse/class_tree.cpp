@@ -51,8 +51,10 @@ std::string_view ValueView(const TPctInfoList& photos, int photo, int item) {
 
 int CompareValues(std::string_view a, std::string_view b, int item) {
     int c = 0;
-    if (item == kTitleItem) c = TitleCompare(a, b);
-    else if (item == kPlaceItem) c = PlaceCompare(a, b);
+    if (item == kTitleItem)
+        c = TitleCompare(a, b);
+    else if (item == kPlaceItem)
+        c = PlaceCompare(a, b);
     // The natural orders call some different texts equal ("A.5", "A5"); ordering those
     // byte-wise keeps every text in one run, so the split never makes two siblings for it.
     if (c == 0) c = a.compare(b);
@@ -220,7 +222,8 @@ void ClassTree::Build(const TPctInfoList& photos, const std::vector<int>& passed
         const std::size_t levels = how.levelItems.size();
         std::vector<std::string_view> keys(passed.size() * levels);
         for (std::size_t i = 0; i < passed.size(); ++i) {
-            for (std::size_t k = 0; k < levels; ++k) keys[i * levels + k] = ValueView(photos, passed[i], how.levelItems[k]);
+            for (std::size_t k = 0; k < levels; ++k)
+                keys[i * levels + k] = ValueView(photos, passed[i], how.levelItems[k]);
         }
         std::vector<int> order(passed.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);

@@ -59,8 +59,8 @@ int ClassCompare(const TPctInfoList& photos, int x, int y, const std::vector<int
 
 struct ClassNode {
     std::string text;
-    int level = -1;  // -1 for the root, else the level index
-    int icon = 0;    // the item number of the level (0 for the root)
+    int level = -1;           // -1 for the root, else the level index
+    int icon = 0;             // the item number of the level (0 for the root)
     std::vector<int> photos;  // photo numbers in list order
     std::vector<std::unique_ptr<ClassNode>> children;
     ClassNode* parent = nullptr;

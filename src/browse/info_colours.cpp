@@ -44,7 +44,8 @@ CellColour InfoCellColour(const TCustomPctInfo& r, int field, int entry) {
         const bool tooLong = max > 0 && text::Cp932Length(value) > max;
         if ((field == fld::RefFNX || field == fld::RefTtX) && dtd > 1) {
             if (tooLong && std::strcmp(mark, "×") != 0) return Yellow();
-            if ((std::strcmp(mark, "○") == 0 || std::strcmp(mark, "◎") == 0) && value.empty() && record == Pink()) return Pink();
+            if ((std::strcmp(mark, "○") == 0 || std::strcmp(mark, "◎") == 0) && value.empty() && record == Pink())
+                return Pink();
             return CellColour::Window();
         }
         if (tooLong && std::strcmp(mark, "×") != 0) return Yellow();

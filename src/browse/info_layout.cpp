@@ -18,27 +18,42 @@ InfoRow R(const char* label, int field, bool perEntry = false) { return {label, 
 }  // namespace
 
 std::vector<InfoSection> InfoSections(ItemLayout layout, int dtdType, bool contractorIsJuchusha) {
-    const std::string contractor = (contractorIsJuchusha || layout == ItemLayout::H || layout == ItemLayout::D) ? "受注者説明文" : "請負者説明文";
+    const std::string contractor =
+        (contractorIsJuchusha || layout == ItemLayout::H || layout == ItemLayout::D) ? "受注者説明文" : "請負者説明文";
     std::vector<InfoSection> s;
     switch (layout) {
         case ItemLayout::Type1:
-            s.push_back({"写真ファイル情報", {R("シリアル番号", 36), R("写真ファイル名", 10), R("メディア番号", 37), R("写真整理フラグ", 14), R(kFileInfoReserve, 16)}});
-            s.push_back({"撮影工種区分", {R("写真：大分類", 0), R("写真区分", 1), R("工種", 2), R("種別", 3), R("細別", 4), R("写真タイトル", 5),
-                                      R("工種区分予備１", 6), R("工種区分予備２", 7), R("工種区分予備３", 8)}});
-            s.push_back({"付加情報", {R("参考図１", 11), R("参考図２", 12), R("参考図３", 13), R("撮影箇所", 9), R("付加情報予備", 17)}});
-            s.push_back({"撮影情報", {R("撮影年月日", 15), R("フィルム番号", 18), R("コマ番号", 19), R("撮影情報予備", 20)}});
+            s.push_back({"写真ファイル情報",
+                         {R("シリアル番号", 36), R("写真ファイル名", 10), R("メディア番号", 37),
+                          R("写真整理フラグ", 14), R(kFileInfoReserve, 16)}});
+            s.push_back(
+                {"撮影工種区分",
+                 {R("写真：大分類", 0), R("写真区分", 1), R("工種", 2), R("種別", 3), R("細別", 4),
+                  R("写真タイトル", 5), R("工種区分予備１", 6), R("工種区分予備２", 7), R("工種区分予備３", 8)}});
+            s.push_back(
+                {"付加情報",
+                 {R("参考図１", 11), R("参考図２", 12), R("参考図３", 13), R("撮影箇所", 9), R("付加情報予備", 17)}});
+            s.push_back(
+                {"撮影情報", {R("撮影年月日", 15), R("フィルム番号", 18), R("コマ番号", 19), R("撮影情報予備", 20)}});
             s.push_back({"施工管理値", {R("施工管理値", 21), R("施工管理値予備", 22)}});
             s.push_back({"状況説明", {R("状況説明予備", 23)}});
-            s.push_back({"その他", {InfoRow{contractor, 24, false}, R("発注者説明文", 25), R("写真情報予備１", 26), R("写真情報予備２", 27),
-                                 R("写真情報予備３", 28)}});
-            s.push_back({"MIME TYPE", {R("写真MIME", 29), R("参考図１-MIME", 30), R("参考図２-MIME", 31), R("参考図３-MIME", 32)}});
+            s.push_back({"その他",
+                         {InfoRow{contractor, 24, false}, R("発注者説明文", 25), R("写真情報予備１", 26),
+                          R("写真情報予備２", 27), R("写真情報予備３", 28)}});
+            s.push_back({"MIME TYPE",
+                         {R("写真MIME", 29), R("参考図１-MIME", 30), R("参考図２-MIME", 31), R("参考図３-MIME", 32)}});
             return s;
         case ItemLayout::Type2:
-            s.push_back({"写真ファイル情報", {R("シリアル番号", 36), R("写真ファイル名", 10), R(kFileJapaneseName, 38), R("メディア番号", 37),
-                                          R("写真MIME", 29), R(kFileInfoReserve, 16)}});
-            s.push_back({"撮影工種区分", {R("写真：大分類", 0), R("写真区分", 1), R("工種", 2), R("種別", 3), R("細別", 4), R("写真タイトル", 5),
-                                      R("工種区分予備", 39, true)}});
-            s.push_back({"付加情報", {R("ファイル名", 40), R(kDrawingJapaneseName, 41), R("タイトル", 42), R("参考図MIME", 43), R("付加情報予備", 44)}, true});
+            s.push_back({"写真ファイル情報",
+                         {R("シリアル番号", 36), R("写真ファイル名", 10), R(kFileJapaneseName, 38),
+                          R("メディア番号", 37), R("写真MIME", 29), R(kFileInfoReserve, 16)}});
+            s.push_back({"撮影工種区分",
+                         {R("写真：大分類", 0), R("写真区分", 1), R("工種", 2), R("種別", 3), R("細別", 4),
+                          R("写真タイトル", 5), R("工種区分予備", 39, true)}});
+            s.push_back({"付加情報",
+                         {R("ファイル名", 40), R(kDrawingJapaneseName, 41), R("タイトル", 42), R("参考図MIME", 43),
+                          R("付加情報予備", 44)},
+                         true});
             s.push_back({"撮影情報", {R("撮影箇所", 9), R("撮影年月日", 15), R("撮影情報予備", 45, true)}});
             s.push_back({"施工管理値", {R("施工管理値", 21), R("施工管理値予備", 46, true)}});
             s.push_back({"状況説明", {R("状況説明予備", 23)}});
@@ -46,8 +61,9 @@ std::vector<InfoSection> InfoSections(ItemLayout layout, int dtdType, bool contr
             return s;
         case ItemLayout::D:
             s.push_back({"写真ファイル情報", {R("シリアル番号", 36), R("写真ファイル名", 10), R("メディア番号", 37)}});
-            s.push_back({"撮影工種区分", {R("写真：大分類", 0), R("写真区分", 1), R("工種", 2), R("種別", 3), R("細別", 4), R("写真タイトル", 5),
-                                      R("工種区分予備", 39, true)}});
+            s.push_back({"撮影工種区分",
+                         {R("写真：大分類", 0), R("写真区分", 1), R("工種", 2), R("種別", 3), R("細別", 4),
+                          R("写真タイトル", 5), R("工種区分予備", 39, true)}});
             s.push_back({"付加情報", {R("ファイル名", 40), R("タイトル", 42), R("付加情報予備", 44)}, true});
             s.push_back({"撮影情報", {R("撮影箇所", 9), R("撮影年月日", 15)}});
             s.push_back({"施工管理値", {R("施工管理値", 21)}});
@@ -56,12 +72,19 @@ std::vector<InfoSection> InfoSections(ItemLayout layout, int dtdType, bool contr
         case ItemLayout::Type34:
         case ItemLayout::Type5:
         case ItemLayout::H: {
-            s.push_back({"写真ファイル情報", {R("シリアル番号", 36), R("写真ファイル名", 10), R(kFileJapaneseName, 38), R("メディア番号", 37)}});
-            s.push_back({"撮影工種区分", {R("写真-大分類", 0), R("写真区分", 1), R("工種", 2), R("種別", 3), R("細別", 4), R("写真タイトル", 5),
-                                      R("工種区分予備", 39, true)}});
-            s.push_back({"付加情報", {R("ファイル名", 40), R(kDrawingJapaneseName, 41), R("タイトル", 42), R("付加情報予備", 44), R("", -1)}, true});
+            s.push_back(
+                {"写真ファイル情報",
+                 {R("シリアル番号", 36), R("写真ファイル名", 10), R(kFileJapaneseName, 38), R("メディア番号", 37)}});
+            s.push_back({"撮影工種区分",
+                         {R("写真-大分類", 0), R("写真区分", 1), R("工種", 2), R("種別", 3), R("細別", 4),
+                          R("写真タイトル", 5), R("工種区分予備", 39, true)}});
+            s.push_back({"付加情報",
+                         {R("ファイル名", 40), R(kDrawingJapaneseName, 41), R("タイトル", 42), R("付加情報予備", 44),
+                          R("", -1)},
+                         true});
             s.push_back({"撮影情報", {R("撮影箇所", 9), R("撮影年月日", 15)}});
-            InfoSection sko{dtdType >= 3 ? "施工管理値・その他" : "施工管理値", {R("施工管理値", 21), R("代表写真", 48)}};
+            InfoSection sko{dtdType >= 3 ? "施工管理値・その他" : "施工管理値",
+                            {R("施工管理値", 21), R("代表写真", 48)}};
             if (layout != ItemLayout::Type34) sko.rows.push_back(R("提出頻度写真", 50));
             sko.rows.push_back(InfoRow{contractor, 24, false});
             if (layout == ItemLayout::H) sko.rows.push_back(R("監督員説明文", 51));
@@ -86,30 +109,94 @@ std::vector<GridColumn> GridColumns(ItemLayout layout) {
     };
     switch (layout) {
         case ItemLayout::Type1:
-            defs = {{"ｼﾘｱﾙ番号", 36}, {"写真ファイル名", 10}, {"メディア番号", 37}, {"写真整理フラグ", 14}, {"写真ファイル情報予備", 16},
-                    {"写真-大分類", 0}, {"写真区分", 1}, {"工種", 2}, {"種別", 3}, {"細別", 4}, {"写真タイトル", 5}, {"工種区分予備1", 6},
-                    {"工種区分予備2", 7}, {"工種区分予備3", 8}, {"参考図1", 11}, {"参考図2", 12}, {"参考図3", 13}, {"撮影箇所", 9},
-                    {"付加情報予備", 17}, {"撮影年月日", 15}, {"フィルム番号", 18}, {"コマ番号", 19}, {"撮影情報予備", 20}, {"施工管理値", 21},
-                    {"施工管理値予備", 22}, {"状況説明予備", 23}, {"請負者説明文", 24}, {"発注者説明文", 25}, {"写真情報予備1", 26},
-                    {"写真情報予備2", 27}, {"写真情報予備3", 28}, {"写真MIME", 29}, {"参考図1-MIME", 30}, {"参考図2-MIME", 31}, {"参考図3-MIME", 32}};
+            defs = {{"ｼﾘｱﾙ番号", 36},
+                    {"写真ファイル名", 10},
+                    {"メディア番号", 37},
+                    {"写真整理フラグ", 14},
+                    {"写真ファイル情報予備", 16},
+                    {"写真-大分類", 0},
+                    {"写真区分", 1},
+                    {"工種", 2},
+                    {"種別", 3},
+                    {"細別", 4},
+                    {"写真タイトル", 5},
+                    {"工種区分予備1", 6},
+                    {"工種区分予備2", 7},
+                    {"工種区分予備3", 8},
+                    {"参考図1", 11},
+                    {"参考図2", 12},
+                    {"参考図3", 13},
+                    {"撮影箇所", 9},
+                    {"付加情報予備", 17},
+                    {"撮影年月日", 15},
+                    {"フィルム番号", 18},
+                    {"コマ番号", 19},
+                    {"撮影情報予備", 20},
+                    {"施工管理値", 21},
+                    {"施工管理値予備", 22},
+                    {"状況説明予備", 23},
+                    {"請負者説明文", 24},
+                    {"発注者説明文", 25},
+                    {"写真情報予備1", 26},
+                    {"写真情報予備2", 27},
+                    {"写真情報予備3", 28},
+                    {"写真MIME", 29},
+                    {"参考図1-MIME", 30},
+                    {"参考図2-MIME", 31},
+                    {"参考図3-MIME", 32}};
             shown = range(5, 10);
             shown.push_back(17);
             break;
         case ItemLayout::Type2:
-            defs = {{"ｼﾘｱﾙ番号", 36}, {"写真ファイル名", 10}, {"写真ファイル日本語名", 38}, {"メディア番号", 37}, {"写真MIME", 29},
-                    {"写真ファイル情報予備", 16}, {"写真-大分類", 0}, {"写真区分", 1}, {"工種", 2}, {"種別", 3}, {"細別", 4}, {"写真タイトル", 5},
-                    {"工種区分予備", 39}, {"参考図ファイル名", 40}, {"参考図ファイル日本語名", 41}, {"参考図タイトル", 42}, {"参考図MIME", 43},
-                    {"付加情報予備", 44}, {"撮影箇所", 9}, {"撮影年月日", 15}, {"撮影情報予備", 45}, {"施工管理値", 21}, {"施工管理値予備", 46},
-                    {"状況説明予備", 23}, {"請負者説明文", 24}, {"写真情報予備", 47}};
+            defs = {{"ｼﾘｱﾙ番号", 36},
+                    {"写真ファイル名", 10},
+                    {"写真ファイル日本語名", 38},
+                    {"メディア番号", 37},
+                    {"写真MIME", 29},
+                    {"写真ファイル情報予備", 16},
+                    {"写真-大分類", 0},
+                    {"写真区分", 1},
+                    {"工種", 2},
+                    {"種別", 3},
+                    {"細別", 4},
+                    {"写真タイトル", 5},
+                    {"工種区分予備", 39},
+                    {"参考図ファイル名", 40},
+                    {"参考図ファイル日本語名", 41},
+                    {"参考図タイトル", 42},
+                    {"参考図MIME", 43},
+                    {"付加情報予備", 44},
+                    {"撮影箇所", 9},
+                    {"撮影年月日", 15},
+                    {"撮影情報予備", 45},
+                    {"施工管理値", 21},
+                    {"施工管理値予備", 46},
+                    {"状況説明予備", 23},
+                    {"請負者説明文", 24},
+                    {"写真情報予備", 47}};
             shown = range(6, 11);
             shown.push_back(18);
             break;
         case ItemLayout::Type34:
         case ItemLayout::Type5:
         case ItemLayout::H:
-            defs = {{"ｼﾘｱﾙ番号", 36}, {"写真ファイル名", 10}, {"写真ファイル日本語名", 38}, {"メディア番号", 37}, {"写真-大分類", 0},
-                    {"写真区分", 1}, {"工種", 2}, {"種別", 3}, {"細別", 4}, {"写真タイトル", 5}, {"工種区分予備", 39}, {"参考図ファイル名", 40},
-                    {"参考図ファイル日本語名", 41}, {"参考図タイトル", 42}, {"付加情報予備", 44}, {"撮影箇所", 9}, {"撮影年月日", 15},
+            defs = {{"ｼﾘｱﾙ番号", 36},
+                    {"写真ファイル名", 10},
+                    {"写真ファイル日本語名", 38},
+                    {"メディア番号", 37},
+                    {"写真-大分類", 0},
+                    {"写真区分", 1},
+                    {"工種", 2},
+                    {"種別", 3},
+                    {"細別", 4},
+                    {"写真タイトル", 5},
+                    {"工種区分予備", 39},
+                    {"参考図ファイル名", 40},
+                    {"参考図ファイル日本語名", 41},
+                    {"参考図タイトル", 42},
+                    {"付加情報予備", 44},
+                    {"撮影箇所", 9},
+                    {"撮影年月日", 15},
                     {"代表写真", 48}};
             if (layout != ItemLayout::Type34) defs.push_back({"提出頻度写真", 50});
             defs.push_back({"施工管理値", 21});
@@ -119,9 +206,23 @@ std::vector<GridColumn> GridColumns(ItemLayout layout) {
             shown.push_back(15);
             break;
         case ItemLayout::D:
-            defs = {{"ｼﾘｱﾙ番号", 36}, {"写真ファイル名", 10}, {"メディア番号", 37}, {"写真-大分類", 0}, {"写真区分", 1}, {"工種", 2},
-                    {"種別", 3}, {"細別", 4}, {"写真タイトル", 5}, {"工種区分予備", 39}, {"参考図ファイル名", 40}, {"参考図タイトル", 42},
-                    {"付加情報予備", 44}, {"撮影箇所", 9}, {"撮影年月日", 15}, {"施工管理値", 21}, {"受注者説明文", 24}};
+            defs = {{"ｼﾘｱﾙ番号", 36},
+                    {"写真ファイル名", 10},
+                    {"メディア番号", 37},
+                    {"写真-大分類", 0},
+                    {"写真区分", 1},
+                    {"工種", 2},
+                    {"種別", 3},
+                    {"細別", 4},
+                    {"写真タイトル", 5},
+                    {"工種区分予備", 39},
+                    {"参考図ファイル名", 40},
+                    {"参考図タイトル", 42},
+                    {"付加情報予備", 44},
+                    {"撮影箇所", 9},
+                    {"撮影年月日", 15},
+                    {"施工管理値", 21},
+                    {"受注者説明文", 24}};
             shown = range(3, 8);
             shown.push_back(13);
             break;
@@ -139,12 +240,18 @@ std::vector<GridColumn> GridColumns(ItemLayout layout) {
 
 const char* GridSettingPrefix(ItemLayout layout) {
     switch (layout) {
-        case ItemLayout::Type1: return "Gs";
-        case ItemLayout::Type2: return "GsFx1";
-        case ItemLayout::Type34: return "GsFx2";
-        case ItemLayout::Type5: return "GsFx3";
-        case ItemLayout::D: return "GsNFx";
-        case ItemLayout::H: return "GsHSRFx";
+        case ItemLayout::Type1:
+            return "Gs";
+        case ItemLayout::Type2:
+            return "GsFx1";
+        case ItemLayout::Type34:
+            return "GsFx2";
+        case ItemLayout::Type5:
+            return "GsFx3";
+        case ItemLayout::D:
+            return "GsNFx";
+        case ItemLayout::H:
+            return "GsHSRFx";
     }
     return "Gs";
 }
@@ -195,8 +302,8 @@ std::string Trim(std::string_view s) {
 }
 
 bool IsValueChar(char32_t c) {
-    if ((c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'.' || c == U',' || c == U' ' || c == U'\'' || c == U'"' ||
-        c == U':')
+    if ((c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'.' || c == U',' || c == U' ' || c == U'\'' ||
+        c == U'"' || c == U':')
         return true;
     return c == U'\uFF9F' || c == U'°' || c == U'′' || c == U'″' || c == U'：';
 }
@@ -231,8 +338,10 @@ std::vector<SkoRow> ParseSkoTable(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t sep = 0;
-        if (text[i] == ';') sep = 1;
-        else if (text.substr(i, 3) == "、" || text.substr(i, 3) == "｜") sep = 3;
+        if (text[i] == ';')
+            sep = 1;
+        else if (text.substr(i, 3) == "、" || text.substr(i, 3) == "｜")
+            sep = 3;
         if (sep) {
             entries.push_back(text.substr(start, i - start));
             i += sep;
@@ -247,7 +356,8 @@ std::vector<SkoRow> ParseSkoTable(std::string_view text) {
         SkoRow row;
         std::size_t colon = entry.find(':');
         std::size_t colonLength = 1;
-        if (const std::size_t wide = entry.find("："); wide != std::string_view::npos && (colon == std::string_view::npos || wide < colon)) {
+        if (const std::size_t wide = entry.find("：");
+            wide != std::string_view::npos && (colon == std::string_view::npos || wide < colon)) {
             colon = wide;
             colonLength = 3;
         }

@@ -15,7 +15,7 @@ class TCustomPctInfo;
 
 struct InfoRow {
     std::string label;
-    int field = -1;        // record field; -1 for the blank row that closes a drawing block
+    int field = -1;         // record field; -1 for the blank row that closes a drawing block
     bool perEntry = false;  // a list field shown one row per entry
 };
 

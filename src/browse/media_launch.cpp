@@ -85,7 +85,8 @@ DriveKind DriveKindOfMount(const MountInfo& mount, const fs::path& sysBlock) {
     if (!fs::exists(dev, ec)) return DriveKind::Fixed;  // no block device: a virtual file system
     if (ReadSmallFile(dev / "removable") == "1") return DriveKind::Removable;
     // A partition: the flag is on its disk.
-    if (fs::exists(dev / "partition", ec) && ReadSmallFile(dev / ".." / "removable") == "1") return DriveKind::Removable;
+    if (fs::exists(dev / "partition", ec) && ReadSmallFile(dev / ".." / "removable") == "1")
+        return DriveKind::Removable;
     const fs::path real = fs::canonical(dev, ec);
     if (!ec && fs::exists(real / "partition", ec) && ReadSmallFile(real.parent_path() / "removable") == "1")
         return DriveKind::Removable;
@@ -103,7 +104,9 @@ DriveKind DriveKindOf(const fs::path& path) {
     return mount ? DriveKindOfMount(*mount) : DriveKind::Unknown;
 }
 
-fs::path InstanceLock::LockFile() { return RuntimeParentFolder() / ("Lumora_Norvane_VelView-" + std::to_string(::getuid()) + ".lock"); }
+fs::path InstanceLock::LockFile() {
+    return RuntimeParentFolder() / ("Lumora_Norvane_VelView-" + std::to_string(::getuid()) + ".lock");
+}
 
 InstanceLock::InstanceLock() {
     fd_ = ::open(LockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -149,7 +152,8 @@ std::vector<fs::path> PrepareProgramCopy(const std::vector<fs::path>& files, con
             const unsigned mode = ::stat(source.c_str(), &st) == 0 ? (st.st_mode & 0700) : 0600;
             WriteFileAtomic(target, ReadRegularFile(source, std::uint64_t(1) << 30), mode);
         }
-        if (Md5OfFile(target) != digest) throw IoError(target.string() + ": the copy does not match " + source.string());
+        if (Md5OfFile(target) != digest)
+            throw IoError(target.string() + ": the copy does not match " + source.string());
         copies.push_back(target);
     }
     return copies;

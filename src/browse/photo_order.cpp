@@ -171,11 +171,20 @@ void SortPhotoSequence(std::vector<int>& sequence, const TPctInfoList& photos, P
                        bool groupByDuplicates) {
     int keyField = -1;
     switch (setting.order) {
-    case PhotoOrder::FileName: keyField = fld::PctFNm; break;
-    case PhotoOrder::Title: keyField = fld::PctTtl; break;
-    case PhotoOrder::Place: keyField = fld::PctPlc; break;
-    case PhotoOrder::Date: keyField = fld::PctYMD; break;
-    default: break;  // 分類順, and any unknown stored value: the position itself
+        case PhotoOrder::FileName:
+            keyField = fld::PctFNm;
+            break;
+        case PhotoOrder::Title:
+            keyField = fld::PctTtl;
+            break;
+        case PhotoOrder::Place:
+            keyField = fld::PctPlc;
+            break;
+        case PhotoOrder::Date:
+            keyField = fld::PctYMD;
+            break;
+        default:
+            break;  // 分類順, and any unknown stored value: the position itself
     }
 
     std::vector<SortEntry> entries;
@@ -194,11 +203,15 @@ void SortPhotoSequence(std::vector<int>& sequence, const TPctInfoList& photos, P
         // The duplicate group is one of the keys, so descending turns the groups round too.
         if (groupByDuplicates && x.group != y.group) return x.group < y.group ? -1 : 1;
         switch (setting.order) {
-        case PhotoOrder::FileName:
-        case PhotoOrder::Date: return ByteCompare(x.key, y.key);
-        case PhotoOrder::Title: return TitleCompare(x.key, y.key);
-        case PhotoOrder::Place: return PlaceCompare(x.key, y.key);
-        default: return x.position < y.position ? -1 : (x.position > y.position ? 1 : 0);
+            case PhotoOrder::FileName:
+            case PhotoOrder::Date:
+                return ByteCompare(x.key, y.key);
+            case PhotoOrder::Title:
+                return TitleCompare(x.key, y.key);
+            case PhotoOrder::Place:
+                return PlaceCompare(x.key, y.key);
+            default:
+                return x.position < y.position ? -1 : (x.position > y.position ? 1 : 0);
         }
     };
     // A stable sort with the direction applied to the key comparison only: equal keys keep
@@ -229,9 +242,12 @@ std::string CardCaption(const TPctInfoList& photos, int photo, int mode) {
     const TEIPctInfo* info = photos.At(photo);
     if (!info) return {};
     switch (mode) {
-    case 2: return std::string(info->FieldView(fld::PctTtl));
-    case 3: return std::string(info->FieldView(fld::PctPlc));
-    default: return std::string(FileNamePart(info->FieldView(fld::PctFNm)));
+        case 2:
+            return std::string(info->FieldView(fld::PctTtl));
+        case 3:
+            return std::string(info->FieldView(fld::PctPlc));
+        default:
+            return std::string(FileNamePart(info->FieldView(fld::PctFNm)));
     }
 }
 

@@ -143,12 +143,13 @@ bool SafeToOpenExternally(const fs::path& file, const fs::path& root) {
     const auto [b, f] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
     if (b != base.end()) return false;  // outside, also through a link
     const auto perms = fs::status(real, ec).permissions();
-    if (ec || (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none) return false;
+    if (ec || (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none)
+        return false;
     std::string ext = real.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static const char* const kRefused[] = {".desktop", ".sh", ".bash", ".run", ".bin", ".appimage", ".exe", ".com", ".bat",
-                                           ".cmd", ".msi", ".scr", ".lnk", ".url", ".jar", ".py", ".pl", ".rb", ".js",
-                                           ".vbs", ".ps1", ".jnlp", ".deb", ".rpm"};
+    static const char* const kRefused[] = {".desktop", ".sh",  ".bash", ".run", ".bin", ".appimage", ".exe", ".com",
+                                           ".bat",     ".cmd", ".msi",  ".scr", ".lnk", ".url",      ".jar", ".py",
+                                           ".pl",      ".rb",  ".js",   ".vbs", ".ps1", ".jnlp",     ".deb", ".rpm"};
     for (const char* r : kRefused)
         if (ext == r) return false;
     return true;

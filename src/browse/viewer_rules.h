@@ -51,7 +51,6 @@ std::string InspectionLossText(std::string_view lead, std::string_view question)
 extern const char* const kApplicationTitle;
 std::string MainWindowTitle(bool photoXmlData, std::string_view constructionName);
 
-
 // Status bar texts.
 extern const char* const kNoDataStatus;
 // What an empty photo list says when the delivery is loaded but no photo is listed.

@@ -137,7 +137,8 @@ int CheckJpegHashFile(const std::filesystem::path& file) {
         // reading a camera-size file for nothing.
         const std::string head = ReadRegularFileHead(file, std::size_t(256) << 10);
         const std::size_t sos = WalkSegments(head, [](std::uint16_t, std::size_t, std::size_t) {});
-        if (sos != std::string_view::npos && !ReadDcpmi(std::string_view(head).substr(0, sos)).present) return kNotCheckable;
+        if (sos != std::string_view::npos && !ReadDcpmi(std::string_view(head).substr(0, sos)).present)
+            return kNotCheckable;
         return CheckJpegHash(ReadRegularFile(file, std::uint64_t(1) << 30));
     } catch (const IoError&) {
         return kNotCheckable;
@@ -166,11 +167,16 @@ std::string SignJpeg(std::string_view jpeg) {
 
 int JpegStatusOf(int r) {
     switch (r) {
-        case 0: return 1;
-        case 1: return 0;
-        case -1: return 2;
-        case -2: return 3;
-        default: return 4;
+        case 0:
+            return 1;
+        case 1:
+            return 0;
+        case -1:
+            return 2;
+        case -2:
+            return 3;
+        default:
+            return 4;
     }
 }
 
@@ -182,17 +188,28 @@ int SvgStatusOf(int r) {
     if (r >= -25 && r <= -21) return 4 + (-21 - r);
     if (r >= -45 && r <= -42) return 9 + (-42 - r);
     switch (r) {
-        case -101: return 13;
-        case -201: return 14;
-        case -203: return 15;
-        case -204: return 16;
-        case -206: return 17;
-        case -301: return 18;
-        case -303: return 19;
-        case -304: return 20;
-        case -305: return 21;
-        case -307: return 22;
-        default: return 23;
+        case -101:
+            return 13;
+        case -201:
+            return 14;
+        case -203:
+            return 15;
+        case -204:
+            return 16;
+        case -206:
+            return 17;
+        case -301:
+            return 18;
+        case -303:
+            return 19;
+        case -304:
+            return 20;
+        case -305:
+            return 21;
+        case -307:
+            return 22;
+        default:
+            return 23;
     }
 }
 
@@ -233,10 +250,14 @@ std::string AuthenticityText(const AuthenticityStatus& s) {
     if (s.notCheckable) return "検証できません（改竄検知データなし）";
     if (!s.abnormal) return "改竄なし";
     switch (s.status) {
-        case 1: return "画像が改竄されています";
-        case 2: return "撮影日時が改竄されています";
-        case 3: return "改竄検知データが壊れています";
-        default: return "改竄の疑いがあります";
+        case 1:
+            return "画像が改竄されています";
+        case 2:
+            return "撮影日時が改竄されています";
+        case 3:
+            return "改竄検知データが壊れています";
+        default:
+            return "改竄の疑いがあります";
     }
 }
 

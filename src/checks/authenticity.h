@@ -15,11 +15,11 @@ namespace velview {
 // Where the parts of the DCPMI segment lie, from the start of its data (after the length).
 namespace dcpmi {
 constexpr std::string_view kIdentifier{"DCPMI\0", 6};
-constexpr std::size_t kVersionAt = 6;      // big-endian 16-bit
+constexpr std::size_t kVersionAt = 6;  // big-endian 16-bit
 constexpr std::uint16_t kVersion = 0x0110;
-constexpr std::size_t kCodeAt = 8;         // "S-JIS"
-constexpr std::size_t kImageValueAt = 718; // 64 hexadecimal digits and a NUL
-constexpr std::size_t kDateValueAt = 783;  // 64 hexadecimal digits and a NUL
+constexpr std::size_t kCodeAt = 8;          // "S-JIS"
+constexpr std::size_t kImageValueAt = 718;  // 64 hexadecimal digits and a NUL
+constexpr std::size_t kDateValueAt = 783;   // 64 hexadecimal digits and a NUL
 constexpr std::size_t kDataSize = 848;
 }  // namespace dcpmi
 
@@ -53,11 +53,11 @@ std::string SignJpeg(std::string_view jpeg);
 
 // The status record of a photo file.
 struct AuthenticityStatus {
-    std::uint8_t kind = 0;       // 0 JPEG, 1 SVG
+    std::uint8_t kind = 0;  // 0 JPEG, 1 SVG
     bool abnormal = false;
-    std::uint8_t category = 0;   // JPEG: 1 for statuses 1-3; SVG: 0-4 by status
+    std::uint8_t category = 0;  // JPEG: 1 for statuses 1-3; SVG: 0-4 by status
     bool notCheckable = false;
-    int status = 4;              // the status number; 0 = not tampered
+    int status = 4;  // the status number; 0 = not tampered
 };
 int JpegStatusOf(int result);
 int SvgStatusOf(int result);

@@ -7,11 +7,11 @@
 #include <system_error>
 #include <thread>
 
-#include "ent/work_type_master.h"
 #include "data/delivery_folder.h"
 #include "data/field_index.h"
 #include "data/pct_checks.h"
 #include "ent/ent_items.h"
+#include "ent/work_type_master.h"
 
 namespace velview {
 
@@ -21,8 +21,9 @@ const char* FaultKindName(FaultKind k) {
 }
 
 const char* FaultKindText(FaultKind k) {
-    static const char* kTexts[kFaultKindCount] = {"必須項目が未入力", "文字数超過",  "区分外の値",       "先頭の文字が違う",
-                                                  "マスタに無い名称", "ファイルの不備", "Shift_JIS で表せない文字"};
+    static const char* kTexts[kFaultKindCount] = {"必須項目が未入力",        "文字数超過",       "区分外の値",
+                                                  "先頭の文字が違う",        "マスタに無い名称", "ファイルの不備",
+                                                  "Shift_JIS で表せない文字"};
     return kTexts[static_cast<int>(k)];
 }
 
@@ -65,9 +66,12 @@ std::string ValueOf(const TCustomPctInfo& r, int f) {
 // The first few values a class item accepts, for the message.
 std::string Allowed(const CheckContext& c, int f) {
     std::vector<std::string> values;
-    if (f == fld::PctLBn) values = c.majorCategories;
-    else if (f == fld::PctKbn) values = c.photoCategories;
-    else values = {"0", "1"};
+    if (f == fld::PctLBn)
+        values = c.majorCategories;
+    else if (f == fld::PctKbn)
+        values = c.photoCategories;
+    else
+        values = {"0", "1"};
     std::string text;
     const std::size_t shown = std::min<std::size_t>(values.size(), 6);
     for (std::size_t i = 0; i < shown; ++i) text += (i ? ", " : "") + values[i];
@@ -88,7 +92,8 @@ std::vector<ResolvedFile> ResolvePhotoFilesWhileChecking(const TDBExpInp& format
     const auto resolve = [&] {
         for (std::size_t from; (from = next.fetch_add(kBatch)) < count;)
             for (std::size_t n = from; n < std::min(count, from + kBatch); ++n)
-                if (const TEIPctInfo* rec = format.Photos.At(static_cast<int>(n)); rec && !rec->FieldView(fld::PctFNm).empty())
+                if (const TEIPctInfo* rec = format.Photos.At(static_cast<int>(n));
+                    rec && !rec->FieldView(fld::PctFNm).empty())
                     files[n] = format.PhotoFile(*rec);
     };
     std::thread helper;
@@ -152,7 +157,8 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
         pr.serial = std::string(rec->FieldView(fld::SrlNum));
         pr.file = DeliveredName(format.PhotoFolder, rec->FieldView(fld::PctFNm));
         // Every fault names its item, the item's level and the value; the message says the rest.
-        auto add = [&](FaultKind k, int f, std::string value, std::string what, std::string detail = {}) -> PhotoFault& {
+        auto add = [&](FaultKind k, int f, std::string value, std::string what,
+                       std::string detail = {}) -> PhotoFault& {
             PhotoFault fault;
             fault.kind = k;
             fault.field = f;
@@ -170,19 +176,21 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
             if (f < 0) continue;
             const std::string value = ValueOf(*rec, f);
             if (rec->IsRequiredFault(f))
-                add(FaultKind::Required, f, value, std::string(FaultKindText(FaultKind::Required)) + "（必要度 " + LevelMark(c->Level(f)) + "）");
+                add(FaultKind::Required, f, value,
+                    std::string(FaultKindText(FaultKind::Required)) + "（必要度 " + LevelMark(c->Level(f)) + "）");
             if (rec->IsLengthFault(f)) {
                 const int limit = c->maxLength[static_cast<std::size_t>(item)];
                 const int actual = static_cast<int>(MeasuredFieldLength(*rec, f));
                 PhotoFault& fault = add(FaultKind::Length, f, value,
-                                        std::string(FaultKindText(FaultKind::Length)) + " " + std::to_string(actual) + "/" +
-                                            std::to_string(limit) + " " + LengthUnit() + Quoted(value));
+                                        std::string(FaultKindText(FaultKind::Length)) + " " + std::to_string(actual) +
+                                            "/" + std::to_string(limit) + " " + LengthUnit() + Quoted(value));
                 fault.limit = limit;
                 fault.actual = actual;
             }
             if (rec->IsClassFault(f))
                 add(FaultKind::Class, f, value,
-                    std::string(FaultKindText(FaultKind::Class)) + Quoted(value) + "（使える値: " + Allowed(*c, f) + "）");
+                    std::string(FaultKindText(FaultKind::Class)) + Quoted(value) + "（使える値: " + Allowed(*c, f) +
+                        "）");
             if (rec->IsPrefixFault(f))
                 add(FaultKind::Prefix, f, value,
                     "先頭が" + Quoted(c->flags->FjnHead) + "ではありません" + Quoted(value), c->flags->FjnHead);
@@ -194,8 +202,10 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
             if (!bad) continue;
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad->codePoint));
-            const std::string shown = bad->invalidByte ? std::string("バイト ") + code : Quoted(bad->character) + " (" + code + ")";
-            add(FaultKind::Character, f, ValueOf(*rec, f), std::string(FaultKindText(FaultKind::Character)) + shown, code);
+            const std::string shown =
+                bad->invalidByte ? std::string("バイト ") + code : Quoted(bad->character) + " (" + code + ")";
+            add(FaultKind::Character, f, ValueOf(*rec, f), std::string(FaultKindText(FaultKind::Character)) + shown,
+                code);
         }
         if (c->ruleActive) {
             const int r = RuleResult(*rec);
@@ -204,10 +214,12 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
                 const int f = fld::KshNam + std::clamp(r + 1, 0, 2);
                 const std::string value(rec->FieldView(f));
                 if (c->ruleTranscribed)
-                    add(FaultKind::Rule, f, value, std::string(FaultKindText(FaultKind::Rule)) + Quoted(value) + "（工種・種別・細別の関連）",
+                    add(FaultKind::Rule, f, value,
+                        std::string(FaultKindText(FaultKind::Rule)) + Quoted(value) + "（工種・種別・細別の関連）",
                         "relation check result " + std::to_string(r));
                 else
-                    pr.notes.push_back(nameOf(f) + ": マスタに無い名称" + Quoted(value) + "（マスタは代表的な一覧です）");
+                    pr.notes.push_back(nameOf(f) + ": マスタに無い名称" + Quoted(value) +
+                                       "（マスタは代表的な一覧です）");
             }
         }
         // The photo file. One missing from a medium this folder does not hold, whose folder is

@@ -23,21 +23,21 @@ const char* FaultKindShortText(FaultKind k);
 
 struct PhotoFault {
     FaultKind kind = FaultKind::Required;
-    int field = -1;         // record field
-    int item = -1;          // item of the standard (-1 when the field has none)
-    std::string itemName;   // the standard's name of the item (the field's caption without one)
-    std::string mark;       // the item's requirement level: "◎", "○", "△", "×"
-    std::string value;      // the value as delivered (file names without their folder)
-    int limit = -1;         // length: the maximum (-1 when the kind has none)
-    int actual = -1;        // length: the measured length
-    std::string detail;     // a stable detail for programs (file status, code point, result)
-    std::string message;    // the whole fault for people, in Japanese
+    int field = -1;        // record field
+    int item = -1;         // item of the standard (-1 when the field has none)
+    std::string itemName;  // the standard's name of the item (the field's caption without one)
+    std::string mark;      // the item's requirement level: "◎", "○", "△", "×"
+    std::string value;     // the value as delivered (file names without their folder)
+    int limit = -1;        // length: the maximum (-1 when the kind has none)
+    int actual = -1;       // length: the measured length
+    std::string detail;    // a stable detail for programs (file status, code point, result)
+    std::string message;   // the whole fault for people, in Japanese
 };
 
 struct PhotoReport {
-    int number = 0;          // 1-based position of the photo in the delivery
-    std::string serial;      // its シリアル番号 as delivered
-    std::string file;        // the photo file name as delivered
+    int number = 0;      // 1-based position of the photo in the delivery
+    std::string serial;  // its シリアル番号 as delivered
+    std::string file;    // the photo file name as delivered
     std::vector<PhotoFault> faults;
     std::vector<std::string> notes;  // not faults: a file on another medium, a name a
                                      // representative master lacks

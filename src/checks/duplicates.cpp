@@ -126,13 +126,15 @@ std::string Line(const std::vector<int>& group) {
 
 }  // namespace
 
-void TComparisonFileList::BuildEntries(const fs::path& folder, const std::vector<std::string>& names, bool withDigests) {
+void TComparisonFileList::BuildEntries(const fs::path& folder, const std::vector<std::string>& names,
+                                       bool withDigests) {
     sawMissing_ = false;
     // The entries of the last run by photo index, so each photo finds its own in one step.
     std::vector<int> previous(names.size(), -1);
     for (std::size_t k = 0; k < entries_.size(); ++k) {
         const int index = entries_[k].photoIndex;
-        if (index >= 0 && static_cast<std::size_t>(index) < names.size()) previous[static_cast<std::size_t>(index)] = static_cast<int>(k);
+        if (index >= 0 && static_cast<std::size_t>(index) < names.size())
+            previous[static_cast<std::size_t>(index)] = static_cast<int>(k);
     }
     std::vector<TComparisonPctFileInfo> next;
     next.reserve(names.size());
@@ -272,7 +274,8 @@ std::vector<std::string> PhotoFileNames(const TDBExpInp& f) {
     names.reserve(static_cast<std::size_t>(f.Photos.Count()));
     for (int i = 0; i < f.Photos.Count(); ++i) {
         const std::string_view full = f.Photos.At(i)->FieldView(fld::PctFNm);
-        names.emplace_back(full.substr(0, f.PhotoFolder.size()) == f.PhotoFolder ? full.substr(f.PhotoFolder.size()) : full);
+        names.emplace_back(full.substr(0, f.PhotoFolder.size()) == f.PhotoFolder ? full.substr(f.PhotoFolder.size())
+                                                                                 : full);
     }
     return names;
 }

@@ -15,8 +15,8 @@ class TDBExpInp;
 
 struct TComparisonPctFileInfo {
     int photoIndex = 0;
-    std::string digest;      // MD5 of the file, or of the photo inside an SVG; empty until needed
-    std::int64_t size = 0;   // file size, or the size of the SVG's photo
+    std::string digest;     // MD5 of the file, or of the photo inside an SVG; empty until needed
+    std::int64_t size = 0;  // file size, or the size of the SVG's photo
     bool primary = true;
     bool isSvg = false;
     bool matched = false;

@@ -40,7 +40,8 @@ std::string DateTimeText(double t) {
     const double frac = t - std::floor(t);
     const long secs = std::lround(frac * 86400.0);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02ld:%02ld:%02ld", y, m, d, secs / 3600, (secs / 60) % 60, secs % 60);
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02ld:%02ld:%02ld", y, m, d, secs / 3600, (secs / 60) % 60,
+                  secs % 60);
     return buf;
 }
 

@@ -13,10 +13,10 @@ namespace velview {
 
 struct TPctFileInfo {
     std::string sizeText;
-    std::string pixelText;      // "4000 × 3000 （1200万画素）", "（約…）" when not whole
-    double shootingTime = 0;    // Exif DateTimeOriginal, 0 when absent
-    double fileTime = 0;        // last-write time (local)
-    std::string typeName;       // "JPEG イメージファイル", else "XYZファイル"
+    std::string pixelText;    // "4000 × 3000 （1200万画素）", "（約…）" when not whole
+    double shootingTime = 0;  // Exif DateTimeOriginal, 0 when absent
+    double fileTime = 0;      // last-write time (local)
+    std::string typeName;     // "JPEG イメージファイル", else "XYZファイル"
     AuthenticityStatus authenticity;
     int width = 0, height = 0;
     bool filled = false;
@@ -30,8 +30,8 @@ TPctFileInfo GatherFileInfo(const std::filesystem::path& file, bool withAuthenti
 // only of files whose head carries check values.
 struct FilterFileFacts {
     bool haveTime = false, haveAuthenticity = false;  // which facts were read
-    double shootingTime = 0;                           // 0 when the file has none
-    bool abnormal = false;                             // the tamper check found a fault
+    double shootingTime = 0;                          // 0 when the file has none
+    bool abnormal = false;                            // the tamper check found a fault
 };
 FilterFileFacts ProbeFilterFacts(const std::filesystem::path& file, bool shootingTime, bool authenticity);
 // The same for many files, on worker threads (as many as there are cores). `progress(done)` is

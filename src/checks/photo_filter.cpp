@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "checks/pct_file_info.h"
-#include "data/db_exp_inp.h"
 #include "common/text_encoding.h"
+#include "data/db_exp_inp.h"
 #include "data/field_index.h"
 #include "data/pct_checks.h"
 #include "data/pct_info.h"
@@ -57,8 +57,9 @@ bool IsJpegOrSvgName(std::string_view name) {
 }  // namespace
 
 bool PhotoFilter::Any() const {
-    const bool text = easyMode ? !easyText.empty()
-                               : std::any_of(levelTexts.begin(), levelTexts.end(), [](const auto& t) { return !t.empty(); });
+    const bool text = easyMode
+                          ? !easyText.empty()
+                          : std::any_of(levelTexts.begin(), levelTexts.end(), [](const auto& t) { return !t.empty(); });
     return text || !sortFlags.empty() || infoError || representative || frequency || inspected || findings ||
            unchecked || noExifDate || tampered || duplicate;
 }

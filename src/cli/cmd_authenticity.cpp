@@ -6,10 +6,10 @@
 
 #include "checks/authenticity.h"
 #include "cli/commands.h"
-#include "data/delivery_files.h"
 #include "cli/json_writer.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
+#include "data/delivery_files.h"
 
 namespace velview::cli {
 namespace fs = std::filesystem;
@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 bool IsCheckable(const fs::path& p) {
     const std::string e = p.extension().string();
-    return text::EqualsAsciiNoCase(e, ".jpg") || text::EqualsAsciiNoCase(e, ".jpeg") || text::EqualsAsciiNoCase(e, ".svg");
+    return text::EqualsAsciiNoCase(e, ".jpg") || text::EqualsAsciiNoCase(e, ".jpeg") ||
+           text::EqualsAsciiNoCase(e, ".svg");
 }
 }  // namespace
 

@@ -64,7 +64,11 @@ int CheckCommand(const Args& args) {
             if (p.faults.empty() && p.notes.empty()) continue;
             std::string note;
             for (const std::string& n : p.notes) note += (note.empty() ? "" : "; ") + n;
-            w.BeginObject().Field("number", p.number).Field("serial", p.serial).Field("file", p.file).Field("note", note);
+            w.BeginObject()
+                .Field("number", p.number)
+                .Field("serial", p.serial)
+                .Field("file", p.file)
+                .Field("note", note);
             w.Key("faults").BeginArray();
             for (const PhotoFault& f : p.faults) {
                 w.BeginObject()
@@ -79,7 +83,9 @@ int CheckCommand(const Args& args) {
             w.EndArray().EndObject();
         }
         w.EndArray();
-        w.Key("summary").BeginObject().Field("photos", static_cast<int>(report.photos.size()))
+        w.Key("summary")
+            .BeginObject()
+            .Field("photos", static_cast<int>(report.photos.size()))
             .Field("photos_with_faults", report.photosWithFaults)
             .Field("problems", static_cast<int>(format.Problems.size()))
             .Field("notes", report.notes);
@@ -91,7 +97,8 @@ int CheckCommand(const Args& args) {
         Print(w.Text() + "\n");
     } else {
         Print("適用基準: " + std.name + " (" + std.id + ", " + std.code + ")\n");
-        Print(std::string("データ: ") + KindName(control.Kind()) + ", " + std::to_string(report.photos.size()) + " 枚\n");
+        Print(std::string("データ: ") + KindName(control.Kind()) + ", " + std::to_string(report.photos.size()) +
+              " 枚\n");
         if (!format.Problems.empty()) {
             Print("\n読み込みの問題 " + std::to_string(format.Problems.size()) + " 件:\n");
             for (const LoadProblem& p : format.Problems) Print("  " + DescribeLoadProblem(p) + "\n");
@@ -101,7 +108,8 @@ int CheckCommand(const Args& args) {
             std::string head = "\n写真 " + std::to_string(p.number);
             if (!p.serial.empty()) head += "（シリアル番号 " + p.serial + "）";
             Print(head + " " + (p.file.empty() ? "(ファイル名なし)" : p.file) + "\n");
-            for (const PhotoFault& f : p.faults) Print("  " + f.message + " [" + std::string(FieldKey(f.field)) + "]\n");
+            for (const PhotoFault& f : p.faults)
+                Print("  " + f.message + " [" + std::string(FieldKey(f.field)) + "]\n");
             for (const std::string& n : p.notes) Print("  注記: " + n + "\n");
         }
         Print("\n" + DeliverySummaryText(report, format.Problems.size()));
@@ -136,11 +144,14 @@ int InfoCommand(const Args& args) {
         .Field("drawing_folder", Relative(base, format.DrawingFolder));
     WriteProblems(w, format.Problems);
     w.Key("basic").BeginObject();
-    static const char* kBasic[10] = {"dtd_version", "photo_folder", "drawing_folder", "medium_reserve", "software_name",
-                                     "version", "maker_name", "maker_contact", "software_maker_tags", "guideline"};
+    static const char* kBasic[10] = {"dtd_version",         "photo_folder", "drawing_folder", "medium_reserve",
+                                     "software_name",       "version",      "maker_name",     "maker_contact",
+                                     "software_maker_tags", "guideline"};
     for (int i = 1; i <= 10; ++i) {
-        if (i == 9) w.Field(kBasic[8], format.BaseInfo.tags);
-        else w.Field(kBasic[i - 1], format.BaseInfo.Get(i));
+        if (i == 9)
+            w.Field(kBasic[8], format.BaseInfo.tags);
+        else
+            w.Field(kBasic[i - 1], format.BaseInfo.Get(i));
     }
     w.EndObject();
     w.Key("construction").BeginObject();
@@ -174,18 +185,22 @@ int InfoCommand(const Args& args) {
     } else {
         // The same content for people: one "key: value" line per non-empty value.
         Print(std::string("data kind: ") + KindName(control.Kind()) + "\n");
-        if (xml) Print("document type: version " + std::to_string(xml->DtdVersion) + ", variant " + std::to_string(xml->DtdVariant) + "\n");
+        if (xml)
+            Print("document type: version " + std::to_string(xml->DtdVersion) + ", variant " +
+                  std::to_string(xml->DtdVariant) + "\n");
         Print("photos: " + std::to_string(format.Photos.Count()) + "\n");
         for (const LoadProblem& p : format.Problems) Print("problem: " + DescribeLoadProblem(p) + "\n");
         for (int i = 1; i <= 15; ++i)
-            if (!format.KojiInfo.Get(i).empty()) Print(std::string(TKojiInformation::Caption(i)) + ": " + format.KojiInfo.Get(i) + "\n");
+            if (!format.KojiInfo.Get(i).empty())
+                Print(std::string(TKojiInformation::Caption(i)) + ": " + format.KojiInfo.Get(i) + "\n");
         for (int n = 0; n < format.Photos.Count(); ++n) {
             const TEIPctInfo* r = format.Photos.At(n);
             Print("\n[" + std::to_string(n + 1) + "]\n");
             for (int f = 0; f < kFieldCount; ++f) {
                 std::string v;
                 if (IsListField(f)) {
-                    for (const std::string& item : r->FieldList(f)->Items()) v += (v.empty() ? "" : " | ") + Relative(base, item);
+                    for (const std::string& item : r->FieldList(f)->Items())
+                        v += (v.empty() ? "" : " | ") + Relative(base, item);
                 } else {
                     v = Relative(base, r->FieldView(f));
                 }

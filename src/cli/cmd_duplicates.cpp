@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "checks/duplicates.h"
-#include "data/db_exp_inp.h"
 #include "cli/commands.h"
 #include "cli/delivery_loader.h"
 #include "cli/json_writer.h"
+#include "data/db_exp_inp.h"
 #include "data/delivery_files.h"
 
 namespace velview::cli {
@@ -33,12 +33,15 @@ int DuplicatesCommand(const Args& args) {
     };
     if (o.json) {
         JsonWriter w;
-        w.BeginObject().Field("mode", multipleMedia ? "digest" : "bytes").Field("bytes_read", static_cast<long long>(list.BytesRead()));
+        w.BeginObject()
+            .Field("mode", multipleMedia ? "digest" : "bytes")
+            .Field("bytes_read", static_cast<long long>(list.BytesRead()));
         w.Key("groups").BeginArray();
         for (const auto& line : lines) {
             w.BeginObject().Field("line", line);
             w.Key("photos").BeginArray();
-            for (int n : numbers(line)) w.BeginObject().Field("number", n).Field("file", names[static_cast<std::size_t>(n)]).EndObject();
+            for (int n : numbers(line))
+                w.BeginObject().Field("number", n).Field("file", names[static_cast<std::size_t>(n)]).EndObject();
             w.EndArray().EndObject();
         }
         w.EndArray().EndObject();

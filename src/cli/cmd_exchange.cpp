@@ -80,21 +80,27 @@ int ExchangeCommand(const std::string& command, const Args& args) {
         verb = args[i++];
     }
     for (; i < args.size(); ++i) {
-        if (args[i] == "--out" && i + 1 < args.size()) out = args[++i];
-        else if (args[i] == "--from" && i + 1 < args.size()) from = args[++i];
-        else if (args[i] == "--medium" && i + 1 < args.size()) media.push_back(args[++i]);
-        else if (dir.empty()) dir = args[i];
-        else if (file.empty()) file = args[i];
+        if (args[i] == "--out" && i + 1 < args.size())
+            out = args[++i];
+        else if (args[i] == "--from" && i + 1 < args.size())
+            from = args[++i];
+        else if (args[i] == "--medium" && i + 1 < args.size())
+            media.push_back(args[++i]);
+        else if (dir.empty())
+            dir = args[i];
+        else if (file.empty())
+            file = args[i];
         else {
             Error(usage);
             return 2;
         }
     }
-    const bool ok = dir.size() &&
-                    ((command == "fileinfo" && out.size()) ||
-                     (command == "history" && ((verb == "export" && out.size()) || (verb == "import" && file.size()))) ||
-                     (command == "takeover" && ((verb == "export" && from.size() && out.size()) ||
-                                                (verb == "import" && file.size() && out.size()))));
+    const bool ok =
+        dir.size() &&
+        ((command == "fileinfo" && out.size()) ||
+         (command == "history" && ((verb == "export" && out.size()) || (verb == "import" && file.size()))) ||
+         (command == "takeover" &&
+          ((verb == "export" && from.size() && out.size()) || (verb == "import" && file.size() && out.size()))));
     if (!ok) {
         Error(usage);
         return 2;

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "cli/commands.h"
-#include "data/delivery_files.h"
 #include "cli/json_writer.h"
 #include "common/text_encoding.h"
+#include "data/delivery_files.h"
 #include "imaging/exif_info.h"
 
 namespace velview::cli {
@@ -42,8 +42,10 @@ int ExifCommand(const Args& args) {
     bool json = false;
     std::vector<std::string> names;
     for (const auto& a : args) {
-        if (a == "--json") json = true;
-        else names.push_back(a);
+        if (a == "--json")
+            json = true;
+        else
+            names.push_back(a);
     }
     if (names.empty()) {
         Error("usage: velview-cli exif FILE|DIR... [--json]");

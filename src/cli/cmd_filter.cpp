@@ -34,9 +34,9 @@ int FilterCommand(const Args& args) {
     std::string from;
     Args rest;
     const std::map<std::string, bool PhotoFilter::*> switches = {
-        {"--info-error", &PhotoFilter::infoError},   {"--representative", &PhotoFilter::representative},
-        {"--frequency", &PhotoFilter::frequency},    {"--inspected", &PhotoFilter::inspected},
-        {"--findings", &PhotoFilter::findings},      {"--unchecked", &PhotoFilter::unchecked},
+        {"--info-error", &PhotoFilter::infoError},    {"--representative", &PhotoFilter::representative},
+        {"--frequency", &PhotoFilter::frequency},     {"--inspected", &PhotoFilter::inspected},
+        {"--findings", &PhotoFilter::findings},       {"--unchecked", &PhotoFilter::unchecked},
         {"--no-exif-date", &PhotoFilter::noExifDate}, {"--tampered", &PhotoFilter::tampered},
         {"--duplicate", &PhotoFilter::duplicate}};
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -166,9 +166,9 @@ int Show(const TEntType& e, bool json) {
     }
     Print(e.id + "  " + e.code + "  " + e.name + "\n");
     char line[256];
-    std::snprintf(line, sizeof line, "DTD type %d, variant class %d, item layout %s, group %s, edition %d, 工種チェック %s\n",
-                  e.dtdVer, e.VariantClass(), LayoutName(layout), e.groupIdx.c_str(), e.EditionNumber(),
-                  e.chkKsh ? "on" : "off");
+    std::snprintf(line, sizeof line,
+                  "DTD type %d, variant class %d, item layout %s, group %s, edition %d, 工種チェック %s\n", e.dtdVer,
+                  e.VariantClass(), LayoutName(layout), e.groupIdx.c_str(), e.EditionNumber(), e.chkKsh ? "on" : "off");
     Print(line);
     Print("base name: " + e.baseName + "\n");
     if (const std::string g = GuidelineOfStandard(e); !g.empty()) Print("適用要領基準: " + g + "\n");
@@ -176,7 +176,8 @@ int Show(const TEntType& e, bool json) {
         const auto rows = GroupRows(e, g.g, *flags);
         Print(std::string("\n") + g.title + " (" + std::to_string(rows.size()) + " items)\n");
         if (rows.empty()) continue;
-        Print("  " + Pad("#", 4) + Pad("項目", 26) + Pad("必要度", 8) + Pad("文字種", 40) + LengthColumnTitle(e.dtdVer) + "\n");
+        Print("  " + Pad("#", 4) + Pad("項目", 26) + Pad("必要度", 8) + Pad("文字種", 40) +
+              LengthColumnTitle(e.dtdVer) + "\n");
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const ItemRow& r = rows[i];
             Print("  " + Pad(std::to_string(i + 1), 4) + Pad(r.name, 26) +
@@ -200,8 +201,10 @@ int StandardsCommand(const Args& args) {
     bool json = false;
     Args rest;
     for (const auto& a : args) {
-        if (a == "--json") json = true;
-        else rest.push_back(a);
+        if (a == "--json")
+            json = true;
+        else
+            rest.push_back(a);
     }
     const bool list = rest.size() == 1 && rest[0] == "list";
     const bool show = rest.size() == 2 && rest[0] == "show";

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "cli/commands.h"
-#include "data/delivery_files.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
+#include "data/delivery_files.h"
 #include "imaging/graphic_info.h"
 #include "imaging/thumbnail.h"
 
@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 bool IsPhotoName(const fs::path& p) {
-    return TGraphicInfo::Instance().IsOneOf(p, {GraphicKind::Jpeg, GraphicKind::Svg, GraphicKind::Tiff,
-                                                GraphicKind::Bitmap, GraphicKind::Png});
+    return TGraphicInfo::Instance().IsOneOf(
+        p, {GraphicKind::Jpeg, GraphicKind::Svg, GraphicKind::Tiff, GraphicKind::Bitmap, GraphicKind::Png});
 }
 }  // namespace
 

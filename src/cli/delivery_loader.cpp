@@ -34,10 +34,14 @@ bool ParseOptions(const Args& args, Options& o, const char* usage) {
 
 const char* KindName(DataKind k) {
     switch (k) {
-        case DataKind::ProductCsv: return "撮記堂.csv";
-        case DataKind::PhotoXml: return "PHOTO.XML";
-        case DataKind::PhotoInfoCsv: return "写真情報.csv";
-        default: return "none";
+        case DataKind::ProductCsv:
+            return "撮記堂.csv";
+        case DataKind::PhotoXml:
+            return "PHOTO.XML";
+        case DataKind::PhotoInfoCsv:
+            return "写真情報.csv";
+        default:
+            return "none";
     }
 }
 

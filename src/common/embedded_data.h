@@ -8,10 +8,10 @@
 namespace velview {
 
 struct EmbeddedFile {
-    const char* name;          // bare file name, e.g. "Ksh102.txt" or "EnTyp.tin"
+    const char* name;  // bare file name, e.g. "Ksh102.txt" or "EnTyp.tin"
     const unsigned char* data;
     std::size_t size;
-    double creationTime;       // days since 30 December 1899 (UTC), when it was embedded
+    double creationTime;  // days since 30 December 1899 (UTC), when it was embedded
     double writeTime;
     std::string_view bytes() const { return {reinterpret_cast<const char*>(data), size}; }
 };

@@ -36,9 +36,7 @@ public:
     }
 
     // The item at index i without creating anything (null for an empty slot or beyond the end).
-    T* Peek(int i) const {
-        return (i >= 0 && i < Count()) ? items_[static_cast<std::size_t>(i)].get() : nullptr;
-    }
+    T* Peek(int i) const { return (i >= 0 && i < Count()) ? items_[static_cast<std::size_t>(i)].get() : nullptr; }
 
     // Appends a new item and returns its index.
     int Add() {

@@ -85,9 +85,7 @@ std::string Fold(std::string_view s) {
     return out;
 }
 
-void Warn(const std::string& message) {
-    std::cerr << ProgramName() << ": warning: " << message << '\n';
-}
+void Warn(const std::string& message) { std::cerr << ProgramName() << ": warning: " << message << '\n'; }
 
 // ---------------------------------------------------------------------------------------
 // Escaping
@@ -100,17 +98,23 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
     if (c < 0x80) return 1;
     std::size_t len;
     char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1Fu; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0Fu; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07u; }
-    else return 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07u;
+    } else
+        return 0;
     if (i + len > s.size()) return 0;
     for (std::size_t k = 1; k < len; ++k) {
         if ((b(i + k) & 0xC0u) != 0x80u) return 0;
         cp = (cp << 6) | (b(i + k) & 0x3Fu);
     }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
+    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return len;
 }
@@ -210,8 +214,8 @@ struct NamedValue {
 };
 
 struct KeyEntry {
-    std::string name;                           // spelling as first written
-    std::map<std::string, NamedValue> values;   // by folded name
+    std::string name;                          // spelling as first written
+    std::map<std::string, NamedValue> values;  // by folded name
 };
 
 struct Store {
@@ -225,15 +229,27 @@ std::string Serialize(const Store& store) {
         out.append("[").append(Escape(key.name, false)).append("]\n");
         for (const auto& [foldedName, nv] : key.values) {
             switch (nv.value.type) {
-            case ValueType::String: out.append("str "); break;
-            case ValueType::Integer: out.append("int "); break;
-            case ValueType::Binary: out.append("bin "); break;
+                case ValueType::String:
+                    out.append("str ");
+                    break;
+                case ValueType::Integer:
+                    out.append("int ");
+                    break;
+                case ValueType::Binary:
+                    out.append("bin ");
+                    break;
             }
             out.append(Escape(nv.name, true)).append("=");
             switch (nv.value.type) {
-            case ValueType::String: out.append(Escape(nv.value.data, false)); break;
-            case ValueType::Integer: out.append(std::to_string(nv.value.integer)); break;
-            case ValueType::Binary: out.append(HexEncode(nv.value.data)); break;
+                case ValueType::String:
+                    out.append(Escape(nv.value.data, false));
+                    break;
+                case ValueType::Integer:
+                    out.append(std::to_string(nv.value.integer));
+                    break;
+                case ValueType::Binary:
+                    out.append(HexEncode(nv.value.data));
+                    break;
             }
             out.append("\n");
         }
@@ -265,15 +281,13 @@ std::optional<ParseError> Parse(std::string_view text, Store& store) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         if (lineNo == 1) {
-            if (line != kHeader)
-                return ParseError{lineNo, "the first line is not \"" + std::string(kHeader) + "\""};
+            if (line != kHeader) return ParseError{lineNo, "the first line is not \"" + std::string(kHeader) + "\""};
             continue;
         }
         if (line.empty() || line.front() == '#') continue;
         std::string error;
         if (line.front() == '[') {
-            if (line.size() < 2 || line.back() != ']')
-                return ParseError{lineNo, "a key line must end with ']'"};
+            if (line.size() < 2 || line.back() != ']') return ParseError{lineNo, "a key line must end with ']'"};
             if (!Unescape(line.substr(1, line.size() - 2), name, error)) return ParseError{lineNo, error};
             if (name.empty()) return ParseError{lineNo, "empty key name"};
             auto [it, inserted] = store.keys.try_emplace(Fold(name));
@@ -433,7 +447,7 @@ void EnsureFolder(const fs::path& folder) {
 
 std::string TimeStamp() {
     std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     ::localtime_r(&now, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
@@ -446,8 +460,7 @@ bool MoveAside(const fs::path& file, const ParseError& error) {
     std::string base = file.string() + ".damaged-" + TimeStamp();
     fs::path aside = base;
     std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)) && n < 1000; ++n)
-        aside = base + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
     std::string where = file.string() + ": line " + std::to_string(error.line) + ": " + error.what;
     if (::rename(file.c_str(), aside.c_str()) == 0) {
         Warn("settings store " + where + "; the file was moved to " + aside.string() +
@@ -556,8 +569,10 @@ void WriteValues(std::string_view key, const std::vector<std::pair<std::string_v
             if (newValue) v->second.name = std::string(name);
             v->second.value = value;
             // Only the meaningful field of the value is kept.
-            if (value.type == ValueType::Integer) v->second.value.data.clear();
-            else v->second.value.integer = 0;
+            if (value.type == ValueType::Integer)
+                v->second.value.data.clear();
+            else
+                v->second.value.integer = 0;
         }
         return true;
     });
@@ -592,8 +607,7 @@ std::string HomeFolder() {
         struct passwd pw {};
         struct passwd* result = nullptr;
         std::vector<char> buf(16384);
-        if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result &&
-            result->pw_dir)
+        if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir)
             homeDir = result->pw_dir;
     }
     return homeDir.empty() ? "." : homeDir;
@@ -619,7 +633,8 @@ fs::path SettingsStoreFolder() {
 fs::path UserDataFolder() {
     {
         std::lock_guard lock(FolderMutex());
-        if (!FolderOverride().empty()) return FolderOverride().parent_path().parent_path() / "data" / "Lumora" / "VelView";
+        if (!FolderOverride().empty())
+            return FolderOverride().parent_path().parent_path() / "data" / "Lumora" / "VelView";
     }
     return XdgFolder("XDG_DATA_HOME", ".local/share") / "Lumora" / "VelView";
 }
@@ -637,9 +652,7 @@ std::optional<Value> Read(std::string_view key, std::string_view name) {
     return std::nullopt;
 }
 
-void Write(std::string_view key, std::string_view name, const Value& value) {
-    WriteValues(key, {{name, value}});
-}
+void Write(std::string_view key, std::string_view name, const Value& value) { WriteValues(key, {{name, value}}); }
 
 void Delete(std::string_view key, std::string_view name) {
     // Nothing to delete when there is no store; do not create the folder for it.
@@ -719,9 +732,7 @@ bool TExtRegistry::ReadBool(std::string_view name, bool def) const {
     return v ? *v != 0 : def;
 }
 
-int TExtRegistry::ReadInteger(std::string_view name, int def) const {
-    return ReadInt(Key(), name).value_or(def);
-}
+int TExtRegistry::ReadInteger(std::string_view name, int def) const { return ReadInt(Key(), name).value_or(def); }
 
 void TExtRegistry::WriteString(std::string_view name, std::string_view value) {
     TryWrite([&] {
@@ -738,8 +749,7 @@ void TExtRegistry::WriteInteger(std::string_view name, int value) {
     TryWrite([&] { settings_store::Write(Key(), name, IntegerValue(value)); });
 }
 
-std::string TExtRegistry::ReadBinaryString(std::string_view name, std::string_view def,
-                                           std::size_t size) const {
+std::string TExtRegistry::ReadBinaryString(std::string_view name, std::string_view def, std::size_t size) const {
     auto v = settings_store::Read(Key(), name);
     if (!v) return std::string(def);
     if (v->type == ValueType::String) return v->data;
@@ -759,16 +769,13 @@ void TExtRegistry::WriteBinaryString(std::string_view name, std::string_view dat
     });
 }
 
-bool TExtRegistry::ValueExists(std::string_view name) const {
-    return settings_store::Read(Key(), name).has_value();
-}
+bool TExtRegistry::ValueExists(std::string_view name) const { return settings_store::Read(Key(), name).has_value(); }
 
 void TExtRegistry::DeleteValue(std::string_view name) {
     TryWrite([&] { settings_store::Delete(Key(), name); });
 }
 
-std::optional<WindowPlacement> TExtRegistry::LoadWindowPlacement(std::string_view formName,
-                                                                 bool sizeable) {
+std::optional<WindowPlacement> TExtRegistry::LoadWindowPlacement(std::string_view formName, bool sizeable) {
     // A window is placed once, when first shown; later calls must not undo what the user did
     // since. The empty placement (no bounds) tells the caller there is nothing to apply.
     if (placementLoaded_) return WindowPlacement{};
@@ -803,8 +810,7 @@ std::optional<WindowPlacement> TExtRegistry::LoadWindowPlacement(std::string_vie
     return p;
 }
 
-void TExtRegistry::SaveWindowPlacement(std::string_view formName, const WindowPlacement& p,
-                                       bool sizeable) {
+void TExtRegistry::SaveWindowPlacement(std::string_view formName, const WindowPlacement& p, bool sizeable) {
     std::vector<std::pair<std::string_view, Value>> values;
     values.emplace_back("WindowState", IntegerValue(p.windowState));
     // The bounds of a minimised or maximised window are not the ones to come back to; the
@@ -822,8 +828,7 @@ void TExtRegistry::SaveWindowPlacement(std::string_view formName, const WindowPl
     TryWrite([&] { WriteValues(WinPosKey(formName), values); });
 }
 
-void TExtRegistry::CentredPosition(int screenWidth, int screenHeight, int width, int height,
-                                   int& left, int& top) {
+void TExtRegistry::CentredPosition(int screenWidth, int screenHeight, int width, int height, int& left, int& top) {
     auto centre = [](int screen, int size) {
         std::int64_t v = (static_cast<std::int64_t>(screen) - size) / 2;
         return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT32_MAX));

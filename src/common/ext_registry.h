@@ -28,9 +28,9 @@ std::filesystem::path UserDataFolder();
 
 // Window placement as plain data; the GUI applies it to its windows.
 struct WindowPlacement {
-    bool hasBounds = false;   // Top/Left (and Width/Height for a sizeable window) were read
+    bool hasBounds = false;  // Top/Left (and Width/Height for a sizeable window) were read
     int top = 0, left = 0, width = 0, height = 0;
-    int windowState = 0;      // 0 normal, 1 minimised, 2 maximised
+    int windowState = 0;           // 0 normal, 1 minimised, 2 maximised
     bool boundsAreNormal = false;  // on save: the bounds are the normal ones whatever the state
 };
 
@@ -74,8 +74,7 @@ public:
     void SaveWindowPlacement(std::string_view formName, const WindowPlacement& p, bool sizeable);
 
     // The position that centres a window on the screen (never negative).
-    static void CentredPosition(int screenWidth, int screenHeight, int width, int height,
-                                int& left, int& top);
+    static void CentredPosition(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
 
 private:
     std::string section_;
@@ -90,7 +89,7 @@ enum class ValueType { String, Integer, Binary };
 
 struct Value {
     ValueType type = ValueType::String;
-    std::string data;        // text (UTF-8) or raw bytes
+    std::string data;  // text (UTF-8) or raw bytes
     std::int32_t integer = 0;
 };
 

@@ -103,13 +103,13 @@ std::vector<std::string> DecodeLineList(std::string_view b, const std::string& f
             throw EncodedFormatError(file, pos, "file ends before the length of line " + std::to_string(n + 1));
         const auto len = static_cast<std::int32_t>(LoadLe32(b, pos));
         if (len < 1)
-            throw EncodedFormatError(file, pos, "invalid length " + std::to_string(len) + " of line " +
-                                                    std::to_string(n + 1));
+            throw EncodedFormatError(file, pos,
+                                     "invalid length " + std::to_string(len) + " of line " + std::to_string(n + 1));
         pos += 4;
         if (static_cast<std::size_t>(len) > b.size() - pos)
-            throw EncodedFormatError(file, pos - 4, "length " + std::to_string(len) + " of line " +
-                                                        std::to_string(n + 1) + " exceeds the bytes left (" +
-                                                        std::to_string(b.size() - pos) + ")");
+            throw EncodedFormatError(file, pos - 4,
+                                     "length " + std::to_string(len) + " of line " + std::to_string(n + 1) +
+                                         " exceeds the bytes left (" + std::to_string(b.size() - pos) + ")");
         std::string_view raw = b.substr(pos, static_cast<std::size_t>(len));
         pos += static_cast<std::size_t>(len);
         // The stored terminator is not rotated, so the cut at the first 0 byte is made on the
@@ -149,15 +149,13 @@ std::vector<std::string> EncodeLinesCp932(const std::vector<std::string>& lines,
         auto enc = text::EncodeCp932(lines[i]);
         if (!enc.ok())
             throw IoError(file + ": line " + std::to_string(i + 1) + ": " +
-                          text::DescribeCharAt(lines[i], enc.badOffsets.front()) +
-                          " cannot be stored in CP932");
+                          text::DescribeCharAt(lines[i], enc.badOffsets.front()) + " cannot be stored in CP932");
         out.push_back(std::move(enc.bytes));
     }
     return out;
 }
 
-std::vector<std::string> DecodeLinesCp932(const std::vector<std::string>& lines,
-                                          std::vector<std::string>& problems) {
+std::vector<std::string> DecodeLinesCp932(const std::vector<std::string>& lines, std::vector<std::string>& problems) {
     std::vector<std::string> out;
     out.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {

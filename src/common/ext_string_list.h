@@ -72,7 +72,7 @@ public:
 
     // --- typed reads: the default when the key is missing ---
     std::string ReadString(std::string_view name, std::string_view def = "") const;
-    bool ReadBool(std::string_view name) const;  // true only for exactly "True"
+    bool ReadBool(std::string_view name) const;            // true only for exactly "True"
     bool ReadBool(std::string_view name, bool def) const;  // default also for an empty value
     int ReadInteger(std::string_view name, int def) const;
     int ReadIntegerOrZero(std::string_view name) const { return ReadInteger(name, 0); }
@@ -120,7 +120,6 @@ private:
 std::vector<std::string> EncodeLinesCp932(const std::vector<std::string>& lines, const std::string& file);
 // Converts CP932 lines to UTF-8, adding a "line N, byte M" text to `problems` for each
 // undecodable byte.
-std::vector<std::string> DecodeLinesCp932(const std::vector<std::string>& lines,
-                                          std::vector<std::string>& problems);
+std::vector<std::string> DecodeLinesCp932(const std::vector<std::string>& lines, std::vector<std::string>& problems);
 
 }  // namespace velview

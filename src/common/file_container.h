@@ -24,7 +24,10 @@ public:
     void SetContent(std::string content) { content_ = std::move(content); }
     double CreationTime() const { return creationTime_; }
     double WriteTime() const { return writeTime_; }
-    void SetTimes(double creation, double write) { creationTime_ = creation; writeTime_ = write; }
+    void SetTimes(double creation, double write) {
+        creationTime_ = creation;
+        writeTime_ = write;
+    }
     const std::filesystem::path& ExtractedFolder() const { return extractedFolder_; }
 
     // The stored layout: creation time and write time (IEEE doubles), the content length

@@ -23,11 +23,18 @@ constexpr double kUnixEpochInDays = 25569.0;  // 1970-01-01 as days since 1899-1
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release() { int f = fd_; fd_ = -1; return f; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+
 private:
     int fd_;
 };
@@ -173,8 +180,7 @@ double DateTimeToUnix(double dateTime) { return (dateTime - kUnixEpochInDays) * 
 bool FileWriteTime(const fs::path& path, double& dateTime) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
-    dateTime = UnixToDateTime(static_cast<double>(st.st_mtim.tv_sec) +
-                              static_cast<double>(st.st_mtim.tv_nsec) / 1e9);
+    dateTime = UnixToDateTime(static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9);
     return true;
 }
 
@@ -186,7 +192,10 @@ void SetFileWriteTime(const fs::path& path, double dateTime) {
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(secs);
     times[1].tv_nsec = static_cast<long>(std::lround((unix - secs) * 1e9));
-    if (times[1].tv_nsec >= 1000000000L) { times[1].tv_sec += 1; times[1].tv_nsec -= 1000000000L; }
+    if (times[1].tv_nsec >= 1000000000L) {
+        times[1].tv_sec += 1;
+        times[1].tv_nsec -= 1000000000L;
+    }
     if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
         throw IoError(path.string() + ": cannot set file time: " + ErrnoText(errno));
 }

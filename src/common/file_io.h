@@ -29,8 +29,7 @@ bool IsRegularFile(const std::filesystem::path& path);
 
 // Reads a whole regular file. Refuses (IoError) anything that is not a regular file, without
 // blocking on FIFOs or devices, and files larger than maxBytes.
-std::string ReadRegularFile(const std::filesystem::path& path,
-                            std::uint64_t maxBytes = std::uint64_t(1) << 31);
+std::string ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes = std::uint64_t(1) << 31);
 
 // The first `bytes` bytes of a regular file (all of a shorter one); the same refusals as
 // ReadRegularFile.

@@ -28,8 +28,7 @@ std::string InstancePrefix() { return "velview-" + std::to_string(::getuid()) + 
 // and nobody else may write to.
 bool IsPrivateFolder(const fs::path& p) {
     struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 022) == 0;
+    return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0;
 }
 
 fs::path ParentFolder() {

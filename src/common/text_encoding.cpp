@@ -3,8 +3,8 @@
 #include <iconv.h>
 
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -21,9 +21,9 @@ constexpr char32_t kReplacement = 0xFFFD;
 // The two directions are built separately on first use: readers that only decode never
 // pay for the (larger) encoding table.
 struct Cp932Tables {
-    std::array<char32_t, 256> single{};     // single-byte codes
-    std::vector<char32_t> dbl;              // indexed by (lead << 8) | trail
-    std::vector<std::uint16_t> encode;      // BMP code point -> CP932 code; 0 = none
+    std::array<char32_t, 256> single{};  // single-byte codes
+    std::vector<char32_t> dbl;           // indexed by (lead << 8) | trail
+    std::vector<std::uint16_t> encode;   // BMP code point -> CP932 code; 0 = none
 };
 
 class Iconv {
@@ -133,17 +133,38 @@ bool NextCodePoint(std::string_view s, std::size_t& pos, char32_t& cp) {
     }
     int len = 0;
     char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    else { ++pos; return false; }
-    if (pos + len > s.size()) { ++pos; return false; }
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        ++pos;
+        return false;
+    }
+    if (pos + len > s.size()) {
+        ++pos;
+        return false;
+    }
     for (int i = 1; i < len; ++i) {
         unsigned char b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) { ++pos; return false; }
+        if ((b & 0xC0) != 0x80) {
+            ++pos;
+            return false;
+        }
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++pos; return false; }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return false;
+    }
     pos += len;
     return true;
 }
@@ -331,7 +352,8 @@ std::size_t FirstNonCp932(std::string_view s) {
             continue;
         }
         if ((b[pos] & 0xF0) == 0xE0 && pos + 2 < n && (b[pos + 1] & 0xC0) == 0x80 && (b[pos + 2] & 0xC0) == 0x80) {
-            const char32_t cp = (char32_t(b[pos] & 0x0F) << 12) | (char32_t(b[pos + 1] & 0x3F) << 6) | (b[pos + 2] & 0x3F);
+            const char32_t cp =
+                (char32_t(b[pos] & 0x0F) << 12) | (char32_t(b[pos + 1] & 0x3F) << 6) | (b[pos + 2] & 0x3F);
             if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
                 if (encode[cp] == 0) return at;
                 pos += 3;

@@ -29,8 +29,8 @@ Cp932Decoded DecodeCp932(std::string_view cp932);
 // The same for a file read in pieces: appends the UTF-8 of `cp932` to `utf8` and the offsets
 // of undecodable bytes (counted from `offsetBase`) to `badOffsets`. Unless `last`, a lead byte
 // at the very end is left for the next piece. Returns the bytes consumed.
-std::size_t DecodeCp932Append(std::string_view cp932, bool last, std::string& utf8, std::vector<std::size_t>& badOffsets,
-                              std::size_t offsetBase);
+std::size_t DecodeCp932Append(std::string_view cp932, bool last, std::string& utf8,
+                              std::vector<std::size_t>& badOffsets, std::size_t offsetBase);
 Cp932Encoded EncodeCp932(std::string_view utf8);
 
 // The number of bytes the text takes in CP932. A character CP932 cannot hold counts as two
@@ -46,9 +46,7 @@ std::string CutToCp932Bytes(std::string_view utf8, std::size_t maxBytes);
 std::size_t FirstNonCp932(std::string_view utf8);
 
 // True for the first byte of a CP932 double-byte character (0x81-0x9F, 0xE0-0xFC).
-constexpr bool IsCp932LeadByte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+constexpr bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // True when the text is valid UTF-8; otherwise *badOffset (when given) is the first bad byte.
 bool IsValidUtf8(std::string_view s, std::size_t* badOffset = nullptr);

@@ -23,9 +23,7 @@ TTreeIniItem::TTreeIniItem(TTreeIni* root, TTreeIniItem* parent)
     }
 }
 
-std::unique_ptr<TTreeIniItem> TTreeIniItem::CreateItem(int) {
-    return std::make_unique<TTreeIniItem>(root_, this);
-}
+std::unique_ptr<TTreeIniItem> TTreeIniItem::CreateItem(int) { return std::make_unique<TTreeIniItem>(root_, this); }
 
 void TTreeIniItem::ChangeHook() {
     modified_ = true;
@@ -242,8 +240,7 @@ std::vector<std::string> TTreeIni::LoadFile(const std::string& fileIn, LoadMode 
     std::error_code ec;
     if (file.empty() || !fs::exists(file, ec)) return {};
     TExtStringList lines;
-    std::vector<std::string> problems =
-        IsPlainSettingsFile(file) ? lines.LoadPlain(file) : lines.LoadEncoded(file);
+    std::vector<std::string> problems = IsPlainSettingsFile(file) ? lines.LoadPlain(file) : lines.LoadEncoded(file);
     SetText(lines.Lines(), mode);
     if (mode == LoadMode::Open) {
         if (file == fileName_ || file == autoSaveName_ || autoSaveName_.empty()) SetModified(false);

@@ -18,7 +18,8 @@ std::string SubFolder(const std::string& base, const char* name) {
 // A field holds the folder it was read with followed by the delivered name; the name alone is
 // resolved, in the current folder (which differs from the read one once another medium is
 // set), so that a name leading outside is noticed.
-ResolvedFile TDBExpInp::ResolveIn(const std::string& folder, const std::string& readFolder, std::string_view value) const {
+ResolvedFile TDBExpInp::ResolveIn(const std::string& folder, const std::string& readFolder,
+                                  std::string_view value) const {
     std::string_view name = value;
     if (value.substr(0, folder.size()) == folder) {
         name = value.substr(folder.size());
@@ -85,6 +86,8 @@ ResolvedFile TDBExpInp::PhotoFile(const TCustomPctInfo& record) const {
     return here;
 }
 
-ResolvedFile TDBExpInp::DrawingFile(std::string_view value) const { return ResolveIn(DrawingFolder, readDrawingFolder_, value); }
+ResolvedFile TDBExpInp::DrawingFile(std::string_view value) const {
+    return ResolveIn(DrawingFolder, readDrawingFolder_, value);
+}
 
 }  // namespace velview

@@ -14,24 +14,36 @@ namespace fs = std::filesystem;
 
 const char* FileStatusText(FileStatus s) {
     switch (s) {
-        case FileStatus::Ok: return "ok";
-        case FileStatus::Empty: return "no file name";
-        case FileStatus::Missing: return "file not found";
-        case FileStatus::Outside: return "file name leads outside the delivery";
-        case FileStatus::NotRegular: return "not a regular file";
-        case FileStatus::Unreadable: return "file cannot be read";
+        case FileStatus::Ok:
+            return "ok";
+        case FileStatus::Empty:
+            return "no file name";
+        case FileStatus::Missing:
+            return "file not found";
+        case FileStatus::Outside:
+            return "file name leads outside the delivery";
+        case FileStatus::NotRegular:
+            return "not a regular file";
+        case FileStatus::Unreadable:
+            return "file cannot be read";
     }
     return "?";
 }
 
 const char* FileStatusMessage(FileStatus s) {
     switch (s) {
-        case FileStatus::Ok: return "ファイルがあります";
-        case FileStatus::Empty: return "ファイル名がありません";
-        case FileStatus::Missing: return "ファイルが見つかりません";
-        case FileStatus::Outside: return "ファイル名が納品データの外を指しています";
-        case FileStatus::NotRegular: return "通常のファイルではありません";
-        case FileStatus::Unreadable: return "ファイルを読めません";
+        case FileStatus::Ok:
+            return "ファイルがあります";
+        case FileStatus::Empty:
+            return "ファイル名がありません";
+        case FileStatus::Missing:
+            return "ファイルが見つかりません";
+        case FileStatus::Outside:
+            return "ファイル名が納品データの外を指しています";
+        case FileStatus::NotRegular:
+            return "通常のファイルではありません";
+        case FileStatus::Unreadable:
+            return "ファイルを読めません";
     }
     return "?";
 }

@@ -2,20 +2,19 @@
 // refusing names that lead outside the delivery or to something other than a regular file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "common/file_io.h"
 #include <vector>
+#include "common/file_io.h"
 
 namespace velview {
-
 
 enum class FileStatus {
     Ok,          // a readable regular file inside the delivery
@@ -70,7 +69,7 @@ private:
     bool InsideRoot(const std::filesystem::path& path) const;
 
     std::filesystem::path folder_;
-    int fd_ = -1;  // -1: whole paths
+    int fd_ = -1;                 // -1: whole paths
     std::string rootReal_;        // the root with every link resolved
     bool folderOutside_ = false;  // the folder itself leads outside the root
     mutable std::once_flag indexed_;

@@ -66,7 +66,8 @@ DeliveryFolderChoice ResolveDeliveryFolder(const std::string& folder) {
         if (n == 0 || !IsDirectory(it->path())) continue;
         if (std::string data = DataFolderIn(it->path()); !data.empty()) c.media.push_back({n, std::move(data)});
     }
-    std::sort(c.media.begin(), c.media.end(), [](const MediumFolder& a, const MediumFolder& b) { return a.number < b.number; });
+    std::sort(c.media.begin(), c.media.end(),
+              [](const MediumFolder& a, const MediumFolder& b) { return a.number < b.number; });
     c.dataFolder = c.media.empty() ? WithSlash(folder) : c.media.front().folder;
     return c;
 }
@@ -79,7 +80,8 @@ std::set<int> MediaNamedByFolder(const std::string& dataFolder) {
     // The medium's root: the parent of a PHOTO folder, else the folder itself.
     const fs::path root = text::EqualsAsciiNoCase(self.filename().string(), "PHOTO") ? self.parent_path() : self;
     for (const char* index : {"INDEX_C.XML", "INDEX_D.XML"})
-        if (const int n = NumberOf(FirstElementText(FindEntryNoCase(root, index), "メディア番号")); n > 0) media.insert(n);
+        if (const int n = NumberOf(FirstElementText(FindEntryNoCase(root, index), "メディア番号")); n > 0)
+            media.insert(n);
     for (const fs::path& p : {self, self.parent_path()})
         if (const int n = DiskNumber(p.filename().string()); n > 0) media.insert(n);
     return media;

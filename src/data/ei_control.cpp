@@ -73,20 +73,28 @@ int TEIControl::Load(const std::string& folder, int expectedMedium) {
     std::string path = folder;
     Examine(path);
     while (expectedMedium != medium_) {
-        const char* file = kind_ == DataKind::ProductCsv   ? "撮記堂.CSV"
-                           : kind_ == DataKind::PhotoXml   ? "PHOTO.XML"
+        const char* file = kind_ == DataKind::ProductCsv     ? "撮記堂.CSV"
+                           : kind_ == DataKind::PhotoXml     ? "PHOTO.XML"
                            : kind_ == DataKind::PhotoInfoCsv ? "写真情報.CSV"
                                                              : "";
-        if (kind_ == DataKind::PhotoXml || !callbacks.requestMedium || !callbacks.requestMedium(path, expectedMedium, file))
+        if (kind_ == DataKind::PhotoXml || !callbacks.requestMedium ||
+            !callbacks.requestMedium(path, expectedMedium, file))
             return 2;
         Examine(path);
     }
     format_.reset();
     switch (kind_) {
-        case DataKind::ProductCsv: format_ = std::make_unique<TDBExpInpVel>(*this); break;
-        case DataKind::PhotoXml: format_ = std::make_unique<TDBExpInpXML>(*this); break;
-        case DataKind::PhotoInfoCsv: format_ = std::make_unique<TDBExpInpCSV>(*this); break;
-        case DataKind::None: return 2;
+        case DataKind::ProductCsv:
+            format_ = std::make_unique<TDBExpInpVel>(*this);
+            break;
+        case DataKind::PhotoXml:
+            format_ = std::make_unique<TDBExpInpXML>(*this);
+            break;
+        case DataKind::PhotoInfoCsv:
+            format_ = std::make_unique<TDBExpInpCSV>(*this);
+            break;
+        case DataKind::None:
+            return 2;
     }
     format_->Media = knownMedia_;
     return format_->Read();
@@ -124,7 +132,8 @@ bool TEIControl::TakeoverDigests(std::vector<std::string>& list, bool withStateO
             const std::string text =
                 "検査履歴の引継ぎを行うには、全ての工事写真フォルダを読み込む必要があります。\r\n" +
                 std::string(first.FieldView(fld::MdaNum)) + "枚目のフォルダを選択してください。";
-            if (!callbacks.confirm || !callbacks.confirm(text) || !callbacks.requestFolder || !callbacks.requestFolder()) {
+            if (!callbacks.confirm || !callbacks.confirm(text) || !callbacks.requestFolder ||
+                !callbacks.requestFolder()) {
                 NameMissing(pending, photos, unreadable);
                 takeoverRunning_ = false;
                 return false;
@@ -149,8 +158,9 @@ bool TEIControl::TakeoverDigests(std::vector<std::string>& list, bool withStateO
                 } catch (const IoError&) {
                 }
             }
-            if (unreadable) unreadable->push_back(std::string(photos.Items(photo).FieldView(fld::PctFNm)) + ": " +
-                                                  FileStatusText(f.status));
+            if (unreadable)
+                unreadable->push_back(std::string(photos.Items(photo).FieldView(fld::PctFNm)) + ": " +
+                                      FileStatusText(f.status));
         }
         if (callbacks.progress) callbacks.progress("");
         // Without a way to ask for the next medium, the missing files stay without digest.

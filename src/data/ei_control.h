@@ -55,7 +55,8 @@ public:
     // The MD5 digest of each photo file, one entry per photo of the loaded list (or only those
     // with inspection data), asking for further media as needed. Files that cannot be read
     // keep an empty entry and are named in `unreadable`. False when the user gave up.
-    bool TakeoverDigests(std::vector<std::string>& list, bool withStateOnly, std::vector<std::string>* unreadable = nullptr);
+    bool TakeoverDigests(std::vector<std::string>& list, bool withStateOnly,
+                         std::vector<std::string>* unreadable = nullptr);
 
     DataControlCallbacks callbacks;
 

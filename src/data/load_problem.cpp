@@ -4,15 +4,24 @@ namespace velview {
 
 const char* LoadProblemKindKey(LoadProblemKind k) {
     switch (k) {
-        case LoadProblemKind::Unreadable: return "unreadable";
-        case LoadProblemKind::Missing: return "missing";
-        case LoadProblemKind::Empty: return "empty";
-        case LoadProblemKind::NoRoot: return "no-root";
-        case LoadProblemKind::Structure: return "structure";
-        case LoadProblemKind::Truncated: return "truncated";
-        case LoadProblemKind::Parse: return "parse";
-        case LoadProblemKind::Encoding: return "encoding";
-        case LoadProblemKind::NoPhotos: return "no-photos";
+        case LoadProblemKind::Unreadable:
+            return "unreadable";
+        case LoadProblemKind::Missing:
+            return "missing";
+        case LoadProblemKind::Empty:
+            return "empty";
+        case LoadProblemKind::NoRoot:
+            return "no-root";
+        case LoadProblemKind::Structure:
+            return "structure";
+        case LoadProblemKind::Truncated:
+            return "truncated";
+        case LoadProblemKind::Parse:
+            return "parse";
+        case LoadProblemKind::Encoding:
+            return "encoding";
+        case LoadProblemKind::NoPhotos:
+            return "no-photos";
     }
     return "parse";
 }
@@ -30,14 +39,13 @@ std::string DescribeLoadProblem(const LoadProblem& p) {
     return s;
 }
 
-std::string LoadProblemsMessage(const std::string& folder, const std::vector<LoadProblem>& problems,
-                                int photosShown, bool loaded, std::size_t maxListed) {
+std::string LoadProblemsMessage(const std::string& folder, const std::vector<LoadProblem>& problems, int photosShown,
+                                bool loaded, std::size_t maxListed) {
     std::string text = folder + "\r\r";
     text += loaded ? "データの読み込み中に問題がありました。\r" : "データを読み込めませんでした。\r";
     for (std::size_t i = 0; i < problems.size() && i < maxListed; ++i) text += "\r" + DescribeLoadProblem(problems[i]);
     if (problems.size() > maxListed) text += "\rほか " + std::to_string(problems.size() - maxListed) + " 件";
-    if (loaded && photosShown > 0)
-        text += "\r\r読み込めた写真 " + std::to_string(photosShown) + " 枚を表示します。";
+    if (loaded && photosShown > 0) text += "\r\r読み込めた写真 " + std::to_string(photosShown) + " 枚を表示します。";
     return text;
 }
 

@@ -37,7 +37,7 @@ bool StopsReading(LoadProblemKind k);
 
 // The one message shown after a load with problems: the folder, each problem (at most
 // `maxListed`, then how many more), and whether the photos read are shown.
-std::string LoadProblemsMessage(const std::string& folder, const std::vector<LoadProblem>& problems,
-                                int photosShown, bool loaded, std::size_t maxListed = 10);
+std::string LoadProblemsMessage(const std::string& folder, const std::vector<LoadProblem>& problems, int photosShown,
+                                bool loaded, std::size_t maxListed = 10);
 
 }  // namespace velview

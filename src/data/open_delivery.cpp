@@ -39,7 +39,8 @@ OpenResult LoadDelivery(TEIControl& control, const DeliveryFolderChoice& folder,
     control.Examine(folder.dataFolder);
     if (control.Kind() == DataKind::None) {
         r.status = OpenStatus::NoData;
-        r.message = folder.dataFolder + ": no delivery data (PHOTO.XML, or 撮記堂.csv / 写真情報.csv with their backup information)";
+        r.message = folder.dataFolder +
+                    ": no delivery data (PHOTO.XML, or 撮記堂.csv / 写真情報.csv with their backup information)";
         return r;
     }
     const int result = control.Load(folder.dataFolder, control.MediumNumber());

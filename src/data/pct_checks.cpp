@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <mutex>
 
-#include "ent/work_type_master.h"
 #include "common/text_encoding.h"
 #include "data/field_index.h"
 #include "data/pct_info.h"
 #include "ent/current_standard.h"
 #include "ent/ent_info.h"
+#include "ent/work_type_master.h"
 
 namespace velview {
 namespace {
@@ -46,8 +46,8 @@ std::shared_ptr<const CheckContext> Build(const TEntType& s) {
         const int f = FieldOfKey(table[i].fieldKey);
         c->fieldOfItem.push_back(f);
         if (f >= 0) c->itemOfField[static_cast<std::size_t>(f)] = static_cast<int>(i);
-        c->maxLength.push_back(PhotoItemMaxLength(c->layout, s.code, c->flags->MaxExtLength_Pic,
-                                                  c->flags->MaxExtLength, static_cast<int>(i)));
+        c->maxLength.push_back(PhotoItemMaxLength(c->layout, s.code, c->flags->MaxExtLength_Pic, c->flags->MaxExtLength,
+                                                  static_cast<int>(i)));
     }
     c->majorCategories = TEntInfo::Instance().MajorCategories(s.code);
     c->photoCategories = TEntInfo::Instance().PhotoCategories(s.code);
@@ -123,7 +123,8 @@ bool RequiredFault(const CheckContext& c, const TCustomPctInfo& r, int f) {
     // A category that needs a representative photo is not served by "0" (not representative)
     // under edition 5, which writes "0" for every ordinary photo.
     if (!fault && f == fld::DaiPct)
-        fault = (value.empty() || (c.dtdType == 5 && value == "0")) && Contains(c.flags->NeedPctDaiKbn, r.FieldView(fld::PctKbn));
+        fault = (value.empty() || (c.dtdType == 5 && value == "0")) &&
+                Contains(c.flags->NeedPctDaiKbn, r.FieldView(fld::PctKbn));
     if (!fault && f == fld::FrqPct && c.flags->FrqPctIsOne) fault = value != "1";
     // A representative photo (mark "1") needs its Japanese file name under this switch.
     if (!fault && f == fld::PctFJN && c.flags->FjnNeedDaiPct == 1)
@@ -168,9 +169,10 @@ std::uint64_t ClassMask(const CheckContext& c, const TCustomPctInfo& r) {
     set(fld::PctLBn, c.Level(fld::PctLBn) <= 3 && !c.flags->NoDataChk && !Contains(c.majorCategories, major));
     if (major == "工事") {
         const std::string_view v = r.FieldView(fld::PctKbn);
-        const bool acceptable = c.flags->NoDataChk ||
-                                (c.dtdType == 5 && v.empty() && r.FieldView(fld::FrqPct) != "1" && !c.flags->ForceCheckKbn) ||
-                                Contains(c.photoCategories, v);
+        const bool acceptable =
+            c.flags->NoDataChk ||
+            (c.dtdType == 5 && v.empty() && r.FieldView(fld::FrqPct) != "1" && !c.flags->ForceCheckKbn) ||
+            Contains(c.photoCategories, v);
         set(fld::PctKbn, c.Level(fld::PctKbn) <= 3 && !acceptable);
     }
     return m;
@@ -208,7 +210,8 @@ std::optional<NonCp932Char> FirstNonCp932InField(const TCustomPctInfo& r, int f)
 }
 
 int CheckContext::FieldOf(int item) const {
-    return (item >= 0 && item < static_cast<int>(fieldOfItem.size())) ? fieldOfItem[static_cast<std::size_t>(item)] : -1;
+    return (item >= 0 && item < static_cast<int>(fieldOfItem.size())) ? fieldOfItem[static_cast<std::size_t>(item)]
+                                                                      : -1;
 }
 
 int CheckContext::Level(int f) const {
@@ -238,7 +241,8 @@ int FieldLevel(int f) { return CurrentCheckContext()->Level(f); }
 
 int ItemMaxLength(int item) {
     auto c = CurrentCheckContext();
-    return (item >= 0 && item < static_cast<int>(c->maxLength.size())) ? c->maxLength[static_cast<std::size_t>(item)] : 0;
+    return (item >= 0 && item < static_cast<int>(c->maxLength.size())) ? c->maxLength[static_cast<std::size_t>(item)]
+                                                                       : 0;
 }
 
 std::uint64_t TCustomPctInfo::Mask(Check check) const {
@@ -260,14 +264,19 @@ std::uint64_t TCustomPctInfo::Mask(Check check) const {
             if (f < 0) continue;
             bool fault = false;
             switch (check) {
-                case Check::Required: fault = RequiredFault(*c, *this, f); break;
-                case Check::Length: fault = LengthFault(*c, *this, f, item); break;
+                case Check::Required:
+                    fault = RequiredFault(*c, *this, f);
+                    break;
+                case Check::Length:
+                    fault = LengthFault(*c, *this, f, item);
+                    break;
                 case Check::Prefix:
                     fault = f == fld::PctFJN && !c->flags->FjnHead.empty() && !FieldView(f).empty() &&
                             FieldView(f).rfind(c->flags->FjnHead, 0) != 0;
                     break;
                 case Check::Class:
-                case Check::Character: break;
+                case Check::Character:
+                    break;
             }
             if (fault) bits |= std::uint64_t(1) << f;
         }

@@ -1,8 +1,8 @@
 #include "data/pct_info.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -241,7 +241,8 @@ double TCustomPctInfo::PhotoDate() const {
     std::string t(Value(fld::PctYMD));
     // Editions 2 to 5 write the date with hyphens (yyyy-mm-dd), edition 1 and the CSV files as
     // eight digits; both name the same day.
-    if (t.size() == 10 && (t[4] == '-' || t[4] == '/') && t[7] == t[4]) t = t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2);
+    if (t.size() == 10 && (t[4] == '-' || t[4] == '/') && t[7] == t[4])
+        t = t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2);
     if (t.size() < 8) return 0;
     int y = 0, m = 0, d = 0;
     for (int i = 0; i < 8; ++i)
@@ -299,7 +300,10 @@ void TCustomPctInfo::SetItemSelectionText(std::string_view text) {
     std::uint64_t v = 0;
     bool ok = !text.empty() && text.size() <= 16;
     for (char c : text) {
-        int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int digit = (c >= '0' && c <= '9')   ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                             : -1;
         if (digit < 0) {
             ok = false;
             break;
@@ -316,37 +320,68 @@ void TCustomPctInfo::SetItemSelectionText(std::string_view text) {
 
 void TBaseInformation::Set(int field, std::string value) {
     switch (field) {
-        case 1: dtdVersion = std::move(value); break;
-        case 2: photoFolder = std::move(value); break;
-        case 3: drawingFolder = std::move(value); break;
-        case 4: mediumReserve = std::move(value); break;
-        case 5: softwareName = std::move(value); break;
-        case 6: version = std::move(value); break;
-        case 7: makerName = std::move(value); break;
-        case 8: makerContact = std::move(value); break;
-        case 9: tags = SplitLines(value); break;
-        case 10: guideline = std::move(value); break;
-        default: break;
+        case 1:
+            dtdVersion = std::move(value);
+            break;
+        case 2:
+            photoFolder = std::move(value);
+            break;
+        case 3:
+            drawingFolder = std::move(value);
+            break;
+        case 4:
+            mediumReserve = std::move(value);
+            break;
+        case 5:
+            softwareName = std::move(value);
+            break;
+        case 6:
+            version = std::move(value);
+            break;
+        case 7:
+            makerName = std::move(value);
+            break;
+        case 8:
+            makerContact = std::move(value);
+            break;
+        case 9:
+            tags = SplitLines(value);
+            break;
+        case 10:
+            guideline = std::move(value);
+            break;
+        default:
+            break;
     }
 }
 
 std::string TBaseInformation::Get(int field) const {
     switch (field) {
-        case 1: return dtdVersion;
-        case 2: return photoFolder;
-        case 3: return drawingFolder;
-        case 4: return mediumReserve;
-        case 5: return softwareName;
-        case 6: return version;
-        case 7: return makerName;
-        case 8: return makerContact;
+        case 1:
+            return dtdVersion;
+        case 2:
+            return photoFolder;
+        case 3:
+            return drawingFolder;
+        case 4:
+            return mediumReserve;
+        case 5:
+            return softwareName;
+        case 6:
+            return version;
+        case 7:
+            return makerName;
+        case 8:
+            return makerContact;
         case 9: {
             std::string out;
             for (const auto& t : tags) out += t + "\r\n";
             return out;
         }
-        case 10: return guideline;
-        default: return {};
+        case 10:
+            return guideline;
+        default:
+            return {};
     }
 }
 
@@ -355,10 +390,9 @@ const std::string& TKojiInformation::Get(int field) const {
 }
 
 const char* TKojiInformation::Caption(int field) {
-    static const char* kCaptions[15] = {"発注年度", "工事番号", "河川路線名等", "工事名称", "工事箇所",
-                                        "工期開始日", "工期終了日", "発注者-大分類", "発注者-中分類",
-                                        "発注者-小分類", "発注者コード", "請負者名", "請負者コード",
-                                        "発注者備考", "請負者備考"};
+    static const char* kCaptions[15] = {"発注年度",     "工事番号",   "河川路線名等",  "工事名称",      "工事箇所",
+                                        "工期開始日",   "工期終了日", "発注者-大分類", "発注者-中分類", "発注者-小分類",
+                                        "発注者コード", "請負者名",   "請負者コード",  "発注者備考",    "請負者備考"};
     return (field >= 1 && field <= 15) ? kCaptions[field - 1] : "";
 }
 

@@ -56,7 +56,10 @@ class TCustomPctInfo {
 public:
     TCustomPctInfo();
     TCustomPctInfo(const TCustomPctInfo& other);
-    TCustomPctInfo& operator=(const TCustomPctInfo& other) { Assign(other); return *this; }
+    TCustomPctInfo& operator=(const TCustomPctInfo& other) {
+        Assign(other);
+        return *this;
+    }
     virtual ~TCustomPctInfo() = default;
 
     // The value of a field; lists as their entries each followed by CR LF; empty outside 0-51.
@@ -70,7 +73,9 @@ public:
     const TPIStrings* FieldList(int f) const;
 
     std::uint8_t FieldState(int f) const { return IsValidField(f) ? states_[f] : 0; }
-    void SetFieldState(int f, std::uint8_t s) { if (IsValidField(f)) states_[f] = s; }
+    void SetFieldState(int f, std::uint8_t s) {
+        if (IsValidField(f)) states_[f] = s;
+    }
     void ReplaceStates(std::uint8_t from, std::uint8_t to);
 
     void ResetRecord();

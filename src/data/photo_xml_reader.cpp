@@ -138,7 +138,8 @@ bool TDBExpInpXML::ParseDocument(std::string text, const std::string& file) {
 void TDBExpInpXML::ReportStructureBreak(const TTagReader& r, const std::string& file) {
     const std::string open(r.OpenElement());
     std::string message = "閉じタグ <" + r.Tag() + "> が";
-    message += open.empty() ? std::string("どの開いた要素とも合いません") : "開いている要素 <" + open + "> と合いません";
+    message +=
+        open.empty() ? std::string("どの開いた要素とも合いません") : "開いている要素 <" + open + "> と合いません";
     AddProblem(LoadProblemKind::Structure, file, r.Line(), std::move(message));
 }
 
@@ -167,7 +168,8 @@ void TDBExpInpXML::ParseRoot(TTagReader& r, const std::string& file) {
     if (r.Tag().empty() && !r.StructureError()) {
         const std::string open(r.OpenElement());
         AddProblem(LoadProblemKind::Truncated, file, r.ReachedLine(),
-                   "</photodata> の前でファイルが終わっています" + (open.empty() ? std::string() : "（要素 <" + open + "> の途中）"));
+                   "</photodata> の前でファイルが終わっています" +
+                       (open.empty() ? std::string() : "（要素 <" + open + "> の途中）"));
     }
 }
 

@@ -119,10 +119,12 @@ private:
             lastLine_ = line;
             char buf[128];
             std::snprintf(buf, sizeof buf, "バイト 0x%02X は %s として正しくありません（U+FFFD に置き換えました）",
-                          static_cast<unsigned char>(piece[at]), d_.encoding == XmlEncoding::Utf8 ? "UTF-8" : "Shift_JIS");
+                          static_cast<unsigned char>(piece[at]),
+                          d_.encoding == XmlEncoding::Utf8 ? "UTF-8" : "Shift_JIS");
             d_.problems.push_back({LoadProblemKind::Encoding, {}, line, buf, 0});
             if (++reported_ >= kMaxReported) {
-                d_.problems.push_back({LoadProblemKind::Encoding, {}, 0, "これより後の正しくないバイトは省略します", 0});
+                d_.problems.push_back(
+                    {LoadProblemKind::Encoding, {}, 0, "これより後の正しくないバイトは省略します", 0});
                 return;
             }
         }
@@ -263,9 +265,7 @@ void TTagReader::Classify() {
     ++depth_;
 }
 
-bool TTagReader::AtEnd(std::string_view endTag) const {
-    return tag_.empty() || structureError_ || name_ == endTag;
-}
+bool TTagReader::AtEnd(std::string_view endTag) const { return tag_.empty() || structureError_ || name_ == endTag; }
 
 std::string_view TTagReader::ContentView(std::string_view name) {
     Next();

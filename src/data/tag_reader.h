@@ -61,7 +61,9 @@ public:
     // The line the reader has reached (the last line at the end of the text).
     int ReachedLine() const { return line_; }
     // The innermost open element's name; empty when none is open.
-    std::string_view OpenElement() const { return depth_ > 0 ? std::string_view(open_[depth_ - 1]) : std::string_view(); }
+    std::string_view OpenElement() const {
+        return depth_ > 0 ? std::string_view(open_[depth_ - 1]) : std::string_view();
+    }
     bool AtEndOfText() const { return pos_ >= doc_.size() && tag_.empty(); }
 
 private:

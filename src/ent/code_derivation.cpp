@@ -32,12 +32,14 @@ const std::vector<Rule> kType1 = {
 const std::vector<Rule> kType2 = {
     {"日本道路公団(施設編)", [](std::string_view) { return D("DS0001604", "日本道路公団(施設編) [平成16年4月版]"); }},
     {"日本道路公団", [](std::string_view) { return D("D00001412", "日本道路公団 [平成14年12月版]"); }},
-    {"高速道路株式会社", [](std::string_view) { return D("D00001807", "東・中・西日本高速道路株式会社 [平成18年7月版]"); }},
+    {"高速道路株式会社",
+     [](std::string_view) { return D("D00001807", "東・中・西日本高速道路株式会社 [平成18年7月版]"); }},
     {"農林水産省", [](std::string_view) { return D("N00001504", "農林水産省 [平成15年4月版]"); }},
     {"石川県", [](std::string_view n) { return Tel(n, "P17001504", "石川県 [平成15年4月版]"); }},
     {"岐阜県", [](std::string_view n) { return Tel(n, "P21001505", "岐阜県 [平成15年5月版]"); }},
     {"東北電力", [](std::string_view) { return D("ETH000001", "国土交通省 [平成14年7月版]"); }},
-    {"(港湾空港関係)", [](std::string_view n) { return Tel(n, "K00001603", "国土交通省(港湾空港関係) [平成16年3月版]"); }},
+    {"(港湾空港関係)",
+     [](std::string_view n) { return Tel(n, "K00001603", "国土交通省(港湾空港関係) [平成16年3月版]"); }},
     {"栃木県", [](std::string_view n) { return Tel(n, "P09001604", "栃木県 [平成16年4月版]"); }},
     {"愛知県", [](std::string_view n) { return Tel(n, "P23001603", "愛知県 [平成16年3月版]"); }},
     {"高知県", [](std::string_view n) { return Tel(n, "P39001604", "高知県 [平成16年4月版]"); }},
@@ -57,8 +59,10 @@ const std::vector<Rule> kType3 = {
     {"福井県",
      [](std::string_view n) {
          const char* code = "P20001703";
-         if (Has(n, "農林関係")) code = "N20001703";
-         else if (Has(n, "港湾空港関係")) code = "K20001703";
+         if (Has(n, "農林関係"))
+             code = "N20001703";
+         else if (Has(n, "港湾空港関係"))
+             code = "K20001703";
          return Tel(n, code, "福井県 [平成17年3月版]");
      }},
     {"岐阜県", [](std::string_view n) { return Tel(n, "P21001704", "岐阜県 [平成17年4月版]"); }},
@@ -156,7 +160,8 @@ const std::vector<Rule> kType4 = {
      }},
     {"沖縄県", [](std::string_view n) { return Tel(n, "P47001804", "沖縄県 [平成18年4月版]"); }},
     {"近畿地方整備局", [](std::string_view n) { return Tel(n, "C05001903", "近畿地方整備局 [平成19年3月版]"); }},
-    {"(港湾空港関係)", [](std::string_view n) { return Tel(n, "K00001803", "国土交通省(港湾空港関係) [平成18年3月版]"); }},
+    {"(港湾空港関係)",
+     [](std::string_view n) { return Tel(n, "K00001803", "国土交通省(港湾空港関係) [平成18年3月版]"); }},
     {"", [](std::string_view n) { return Tel(n, "C00001904", "国土交通省 [平成18年1月版]"); }},
 };
 
@@ -202,11 +207,20 @@ DerivedCode DeriveCode(std::string_view id, std::string_view name, int dtdType, 
         if (id == r.id) return {r.code, r.base};
     const std::vector<Rule>* rules = nullptr;
     switch (dtdType) {
-        case 1: rules = &kType1; break;
-        case 2: rules = &kType2; break;
-        case 3: rules = &kType3; break;
-        case 4: rules = &kType4; break;
-        default: break;
+        case 1:
+            rules = &kType1;
+            break;
+        case 2:
+            rules = &kType2;
+            break;
+        case 3:
+            rules = &kType3;
+            break;
+        case 4:
+            rules = &kType4;
+            break;
+        default:
+            break;
     }
     if (rules)
         for (const Rule& r : *rules)

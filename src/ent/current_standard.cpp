@@ -128,8 +128,7 @@ void ChooseCurrentStandard(const TEntTypeList& list, const std::filesystem::path
     if (const TEntType* e = FindById(list, id)) g_current = *e;
 }
 
-std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, const TEntTypeList& list,
-                                                   bool remember) {
+std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, const TEntTypeList& list, bool remember) {
     const TEntType& cur = g_current;
     const int t = data.dtdType;
     const int v = data.variantClass;
@@ -139,9 +138,12 @@ std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, con
     if (t == 1) kept = cur.dtdVer == 1;
     // Expressway data: the company-layout standards go with deliveries that carry
     // "PHOTO04.DTD", the older expressway standards with those that do not.
-    else if (t == 2) kept = cur.VariantClass() == v && (v != 5 || IsExpresswayLayoutCode(cur.code) == data.hasPhoto04Dtd);
-    else if (t == 3 || t == 4) kept = cur.VariantClass() == 6 || cur.VariantClass() == 7;
-    else kept = cur.dtdVer == 5;
+    else if (t == 2)
+        kept = cur.VariantClass() == v && (v != 5 || IsExpresswayLayoutCode(cur.code) == data.hasPhoto04Dtd);
+    else if (t == 3 || t == 4)
+        kept = cur.VariantClass() == 6 || cur.VariantClass() == 7;
+    else
+        kept = cur.dtdVer == 5;
     if (kept) return std::nullopt;
 
     TExtRegistry reg = ViewerSettings();
@@ -191,13 +193,20 @@ void RecordStandardChoice(const TEntType& chosen, const std::optional<DeliveryKi
         value = "DTDVer5ETID";
     } else {
         const int t = loaded->dtdType, v = loaded->variantClass;
-        if (t == 1) value = "DTDVer1ETID";
-        else if (t == 2 && v == 0) value = "DTDVer2ETID";
-        else if (t == 2 && v == 3) value = "LastNou15ID";
-        else if (t == 2 && v == 5) value = loaded->hasPhoto04Dtd ? "LastNDK14ID_DTD04" : "LastNDK14ID";
-        else if (t == 2) value.clear();
-        else if (t == 3 || t == 4) value = "DTDVer3ETID";
-        else value = "DTDVer5ETID";
+        if (t == 1)
+            value = "DTDVer1ETID";
+        else if (t == 2 && v == 0)
+            value = "DTDVer2ETID";
+        else if (t == 2 && v == 3)
+            value = "LastNou15ID";
+        else if (t == 2 && v == 5)
+            value = loaded->hasPhoto04Dtd ? "LastNDK14ID_DTD04" : "LastNDK14ID";
+        else if (t == 2)
+            value.clear();
+        else if (t == 3 || t == 4)
+            value = "DTDVer3ETID";
+        else
+            value = "DTDVer5ETID";
     }
     // The type-5 value names a type-5 standard only, so the automatic match never lands on
     // a standard of another generation.

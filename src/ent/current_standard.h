@@ -35,7 +35,7 @@ void ChooseCurrentStandard(const TEntTypeList& list, const std::filesystem::path
 
 // What the loaded PHOTO.XML tells about its standard.
 struct DeliveryKind {
-    int dtdType = 0;        // 1-5 from the document type; 0 when the file named none
+    int dtdType = 0;  // 1-5 from the document type; 0 when the file named none
     int variantClass = 0;
     bool hasPhoto04Dtd = false;  // the delivery folder holds "PHOTO04.DTD"
 };

@@ -44,7 +44,8 @@ void TCustomEntDependentInfo::SetStoredValue(int i, std::string_view text) {
 }
 
 TBaseInfo::TBaseInfo()
-    : TCustomEntDependentInfo("BaseInfo", {"DTDVersion", "PhotoDir", "RefDir", "AplStd", "MediaInfo", "MachineAplStd"}) {}
+    : TCustomEntDependentInfo("BaseInfo",
+                              {"DTDVersion", "PhotoDir", "RefDir", "AplStd", "MediaInfo", "MachineAplStd"}) {}
 
 TBaseInfo& TBaseInfo::Instance() {
     static TBaseInfo instance;
@@ -69,7 +70,8 @@ std::string TBaseInfo::AppliedStandardText() {
 }
 
 TStdJpgProp::TStdJpgProp()
-    : TCustomEntDependentInfo("StdJpgProp", {"SizeKB", "PixelMax", "PixelMin", "WMax", "WMin", "HMax", "HMin", "NoChkPixel"}) {}
+    : TCustomEntDependentInfo("StdJpgProp",
+                              {"SizeKB", "PixelMax", "PixelMin", "WMax", "WMin", "HMax", "HMin", "NoChkPixel"}) {}
 
 TStdJpgProp& TStdJpgProp::Instance() {
     static TStdJpgProp instance;

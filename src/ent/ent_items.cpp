@@ -4,10 +4,14 @@ namespace velview {
 
 const char* LevelMark(int level) {
     switch (level) {
-        case 1: return "◎";
-        case 2: return "○";
-        case 3: return "△";
-        default: return "×";
+        case 1:
+            return "◎";
+        case 2:
+            return "○";
+        case 3:
+            return "△";
+        default:
+            return "×";
     }
 }
 

@@ -44,11 +44,16 @@ const Template& TemplateBySelector(std::string_view selector) {
 
 const Template& TemplateByKind(int kind) {
     switch (kind) {
-        case 1: return kTemplates[0];
-        case 2: return kTemplates[1];
-        case 3: return kTemplates[2];
-        case 4: return kTemplates[4];
-        default: return kTemplates[5];
+        case 1:
+            return kTemplates[0];
+        case 2:
+            return kTemplates[1];
+        case 3:
+            return kTemplates[2];
+        case 4:
+            return kTemplates[4];
+        default:
+            return kTemplates[5];
     }
 }
 
@@ -76,11 +81,16 @@ bool ParseInt(std::string_view s, int& v) {
 
 const char* EditionSuffix(int dtdType) {
     switch (dtdType) {
-        case 1: return "[平成11年8月版]";
-        case 2: return "[平成14年7月版]";
-        case 3: return "[平成16年6月版]";
-        case 4: return "[平成18年1月版]";
-        default: return "[平成20年5月版]";
+        case 1:
+            return "[平成11年8月版]";
+        case 2:
+            return "[平成14年7月版]";
+        case 3:
+            return "[平成16年6月版]";
+        case 4:
+            return "[平成18年1月版]";
+        default:
+            return "[平成20年5月版]";
     }
 }
 
@@ -203,11 +213,16 @@ int TEntType::VariantClass() const {
     if (code == "P13010001") return 2;
     if (IsExpresswayCode(code)) return 5;
     switch (dtdVer) {
-        case 1: return 1;
-        case 2: return 0;
-        case 3: return 6;
-        case 4: return 7;
-        default: return 8;
+        case 1:
+            return 1;
+        case 2:
+            return 0;
+        case 3:
+            return 6;
+        case 4:
+            return 7;
+        default:
+            return 8;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "ent/program_runtime.h"
 
-#include "ent/work_type_master.h"
 #include "common/runtime_folder.h"
 #include "ent/current_standard.h"
 #include "ent/ent_info.h"
+#include "ent/work_type_master.h"
 
 namespace velview {
 

@@ -68,10 +68,14 @@ std::string PhotoDtdName(const StandardDependentFlags& flags, int dtdType, int v
     if (dtdType == 2 && variantClass == 3) return "PHOTO02N.DTD";
     if (!flags.PHOTODTDName.empty()) return flags.PHOTODTDName;
     switch (dtdType) {
-        case 2: return "PHOTO02.DTD";
-        case 3: return "PHOTO03.DTD";
-        case 4: return "PHOTO04.DTD";
-        default: return "PHOTO05.DTD";
+        case 2:
+            return "PHOTO02.DTD";
+        case 3:
+            return "PHOTO03.DTD";
+        case 4:
+            return "PHOTO04.DTD";
+        default:
+            return "PHOTO05.DTD";
     }
 }
 

@@ -10,10 +10,10 @@
 namespace velview {
 
 struct StandardDependentFlags {
-    std::string KojKnrXMLName;         // construction-management XML file of the standard
+    std::string KojKnrXMLName;  // construction-management XML file of the standard
     std::string KojKnrDTDName;
-    std::string PHOTODTDName;          // as written; see PhotoDtdName() for the name in force
-    bool NoDataChk = false;            // any category passes; no work-type check
+    std::string PHOTODTDName;  // as written; see PhotoDtdName() for the name in force
+    bool NoDataChk = false;    // any category passes; no work-type check
     bool CanSelectPhotoXML = true;
     std::vector<std::string> NeedPctPlcKbn;  // categories that need the shooting place
     std::vector<std::string> NeedPctDaiKbn;  // categories that need the representative mark
@@ -29,12 +29,12 @@ struct StandardDependentFlags {
     bool CheckKshIgnoreFrq = false;
     bool ForceCheckKbn = false;
     std::string FjnHead;
-    int PhotoDTDVer_ForIndexC = 0;     // 0: the standard's DTD type
+    int PhotoDTDVer_ForIndexC = 0;  // 0: the standard's DTD type
     std::string DNSBookDataPath;
     bool AdmitZeroOrNullFrq = false;
-    int DaiPctNeed = 1;                // from the code's "StdJpgProp" section
+    int DaiPctNeed = 1;  // from the code's "StdJpgProp" section
     bool Needksh = false;
-    std::string DefKshID;              // work-type master identifier (expressway codes)
+    std::string DefKshID;  // work-type master identifier (expressway codes)
 
     // The work-type check can apply at all under these switches.
     bool WorkTypeCheckApplies() const { return ShowChkKsh && !AutoInpKss && !NoDataChk; }

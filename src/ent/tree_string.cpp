@@ -30,8 +30,9 @@ int TTreeString::Add(std::string text) {
             if (lines_[i].text == text) return static_cast<int>(i);
     }
     auto at = lines_.end();
-    if (sorted_) at = std::upper_bound(lines_.begin(), lines_.end(), text,
-                                       [](const std::string& t, const Entry& e) { return t < e.text; });
+    if (sorted_)
+        at = std::upper_bound(lines_.begin(), lines_.end(), text,
+                              [](const std::string& t, const Entry& e) { return t < e.text; });
     at = lines_.insert(at, Entry{std::move(text), nullptr});
     return static_cast<int>(at - lines_.begin());
 }

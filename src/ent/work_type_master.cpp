@@ -1,7 +1,7 @@
 #include "ent/work_type_master.h"
 
-#include "common/file_io.h"
 #include "common/ext_registry.h"
+#include "common/file_io.h"
 #include "common/text_encoding.h"
 #include "common/tree_ini.h"
 #include "ent/code_sets.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ent/tree_string.h"
 #include "common/ext_registry.h"
+#include "ent/tree_string.h"
 
 namespace velview {
 

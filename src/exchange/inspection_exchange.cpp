@@ -3,11 +3,11 @@
 #include <unordered_map>
 
 #include "checks/pct_file_info.h"
-#include "data/construction_file.h"
-#include "data/ei_control.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
+#include "data/construction_file.h"
 #include "data/delivery_files.h"
+#include "data/ei_control.h"
 #include "data/tag_reader.h"
 
 namespace velview {
@@ -38,8 +38,9 @@ CsvRow HistoryRow(const TDBExpInp& f, int n, int rowNumber, const TPctStateList&
             std::string(r.FieldView(fld::PctLBn))};
 }
 
-const std::vector<std::string> kHistoryHeaders = {"NO.",  "検査状態", "写真ファイル名", "写真タイトル", "撮影箇所", "検査コメント",
-                                                  "写真区分", "工種", "種別", "細別", "大分類"};
+const std::vector<std::string> kHistoryHeaders = {"NO.",      "検査状態",     "写真ファイル名", "写真タイトル",
+                                                  "撮影箇所", "検査コメント", "写真区分",       "工種",
+                                                  "種別",     "細別",         "大分類"};
 
 }  // namespace
 
@@ -53,9 +54,7 @@ std::vector<CsvRow> OutputTable::AllRows() const {
 
 std::string ExportDoneText(const std::string& extension) { return extension + " ファイルの出力が完了しました。"; }
 
-std::string InspectionStateText(int state) {
-    return state == 1 ? "検査済" : state == 2 ? "指摘あり" : "";
-}
+std::string InspectionStateText(int state) { return state == 1 ? "検査済" : state == 2 ? "指摘あり" : ""; }
 
 int InspectionStateOf(const std::string& t) { return t == "検査済" ? 1 : t == "指摘あり" ? 2 : 0; }
 
@@ -75,7 +74,8 @@ OutputTable TakeoverTable(const TDBExpInp& f, const std::vector<std::string>& di
         const TPctSateItem* s = states.Find(n);
         if (!s || !s->HasInspectionData() || !Photo(f, n)) continue;
         CsvRow r = HistoryRow(f, n, row++, states);
-        r.push_back(static_cast<std::size_t>(n) < digests.size() ? digests[static_cast<std::size_t>(n)] : std::string());
+        r.push_back(static_cast<std::size_t>(n) < digests.size() ? digests[static_cast<std::size_t>(n)]
+                                                                 : std::string());
         t.rows.push_back(std::move(r));
     }
     return t;
@@ -148,9 +148,9 @@ ImportCheck CheckHistoryImport(const std::vector<CsvRow>& rows, const TDBExpInp&
         const auto hit = byName.find(row[FileName]);
         if (hit == byName.end()) return bad;
         const TEIPctInfo* match = Photo(f, hit->second);
-        const std::pair<int, std::size_t> agree[] = {{fld::PctTtl, Title},    {fld::PctPlc, Place},  {fld::PctKbn, Category},
-                                                     {fld::KshNam, WorkType}, {fld::SbtNam, Kind},   {fld::SaiNam, Detail},
-                                                     {fld::PctLBn, Major}};
+        const std::pair<int, std::size_t> agree[] = {
+            {fld::PctTtl, Title}, {fld::PctPlc, Place},  {fld::PctKbn, Category}, {fld::KshNam, WorkType},
+            {fld::SbtNam, Kind},  {fld::SaiNam, Detail}, {fld::PctLBn, Major}};
         for (const auto& [field, column] : agree)
             if (match->FieldView(field) != row[column]) return bad;
     }

@@ -48,7 +48,8 @@ int InspectionStateOf(const std::string& text);
 OutputTable HistoryTable(const TDBExpInp& format, const std::vector<int>& photos, const TPctStateList& states);
 // The history columns and the MD5 of each photo file, for the photos with inspection data in
 // photo-number order; `digests` holds the digest of each photo by photo number.
-OutputTable TakeoverTable(const TDBExpInp& format, const std::vector<std::string>& digests, const TPctStateList& states);
+OutputTable TakeoverTable(const TDBExpInp& format, const std::vector<std::string>& digests,
+                          const TPctStateList& states);
 // The 8 columns of the file information for the given photos.
 OutputTable FileInfoTable(const TDBExpInp& format, const std::vector<int>& photos, const TPctStateList& states);
 
@@ -57,7 +58,8 @@ OutputTable FileInfoTable(const TDBExpInp& format, const std::vector<int>& photo
 std::string ConstructionName(const TDBExpInp& format);
 // The construction name without \ / : , ; * ? " < > |, cut to 128 bytes less the suffix
 // (never inside a double-byte character), the suffix, "." and the extension; "無題" when empty.
-std::string DefaultExportName(const std::string& constructionName, const std::string& suffix, const std::string& extension);
+std::string DefaultExportName(const std::string& constructionName, const std::string& suffix,
+                              const std::string& extension);
 
 struct ImportCheck {
     bool ok = false;
@@ -98,10 +100,10 @@ struct ImportOutcome {
     bool ok = false;          // false: rejected or not read, nothing changed
     bool unreadable = false;  // the file could not be read at all
     bool takeover = false;
-    int rows = 0;             // rows taken into the states
-    std::string message;      // the rejection or read failure, in the viewer's words
+    int rows = 0;                            // rows taken into the states
+    std::string message;                     // the rejection or read failure, in the viewer's words
     std::vector<std::string> withoutDigest;  // takeover: photos whose file gave no digest
-    bool allMedia = true;     // takeover: every medium could be read for the digests
+    bool allMedia = true;                    // takeover: every medium could be read for the digests
 };
 // Reads the file, checks it against the loaded delivery and takes its rows into `states`.
 ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control, TPctStateList& states);

@@ -26,9 +26,16 @@ Raster RotateRaster(const Raster& src, int quarters) {
     for (int y = 0; y < src.height; ++y)
         for (int x = 0; x < src.width; ++x) {
             int nx = x, ny = y;
-            if (quarters == 1) { nx = src.height - 1 - y; ny = x; }
-            else if (quarters == 2) { nx = src.width - 1 - x; ny = src.height - 1 - y; }
-            else { nx = y; ny = src.width - 1 - x; }
+            if (quarters == 1) {
+                nx = src.height - 1 - y;
+                ny = x;
+            } else if (quarters == 2) {
+                nx = src.width - 1 - x;
+                ny = src.height - 1 - y;
+            } else {
+                nx = y;
+                ny = src.width - 1 - x;
+            }
             const std::size_t from = (static_cast<std::size_t>(y) * src.width + x) * 3;
             const std::size_t to = (static_cast<std::size_t>(ny) * dst.width + nx) * 3;
             std::copy_n(&src.rgb[from], 3, &dst.rgb[to]);
@@ -50,8 +57,8 @@ std::string RotateJpegLossless(std::string_view jpeg, int quarterTurns) {
     t.options = TJXOPT_PERFECT;
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    const int rc = tjTransform(h, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()),
-                               1, &out, &outSize, &t, 0);
+    const int rc = tjTransform(h, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                               static_cast<unsigned long>(jpeg.size()), 1, &out, &outSize, &t, 0);
     std::string result;
     if (rc == 0 && out) result.assign(reinterpret_cast<const char*>(out), outSize);
     const std::string why = rc == 0 ? std::string() : tjGetErrorStr2(h);
@@ -68,7 +75,8 @@ std::string RotateJpegReencoded(std::string_view jpeg, int quarterTurns, int qua
 std::string AdjustJpegLuminance(std::string_view jpeg, double exponent, int quality) {
     Raster r = DecodeJpeg(jpeg);
     std::uint8_t lut[256];
-    for (int i = 0; i < 256; ++i) lut[i] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(i / 255.0, exponent)));
+    for (int i = 0; i < 256; ++i)
+        lut[i] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(i / 255.0, exponent)));
     for (std::size_t i = 0; i < r.rgb.size(); i += 3) {
         const double R = r.rgb[i], G = r.rgb[i + 1], B = r.rgb[i + 2];
         // BT.601 luminance and colour differences, as JPEG stores them.

@@ -146,8 +146,8 @@ TIfdFormat TExifInfo::ReadIfd(std::size_t base, std::uint32_t offset, std::size_
     ifd.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t e = at + 2 + i * 12;
-        ifd.entries.push_back({U16(header_, e, le), U16(header_, e + 2, le), U32(header_, e + 4, le),
-                               U32(header_, e + 8, le), le});
+        ifd.entries.push_back(
+            {U16(header_, e, le), U16(header_, e + 2, le), U32(header_, e + 4, le), U32(header_, e + 8, le), le});
     }
     ifd.next = U32(header_, at + 2 + std::size_t(n) * 12, le);
     return ifd;

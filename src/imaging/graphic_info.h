@@ -11,8 +11,23 @@
 namespace velview {
 
 enum class GraphicKind {
-    Metafile, Icon, Bitmap, Jpeg, Png, FlashPix, Svg, Pdf, Tiff, Mp4,
-    Mnd, Kcd, Dxf, Ant, Cad, RoughSketch, StructureDrawing,
+    Metafile,
+    Icon,
+    Bitmap,
+    Jpeg,
+    Png,
+    FlashPix,
+    Svg,
+    Pdf,
+    Tiff,
+    Mp4,
+    Mnd,
+    Kcd,
+    Dxf,
+    Ant,
+    Cad,
+    RoughSketch,
+    StructureDrawing,
 };
 
 struct GraphicFormat {

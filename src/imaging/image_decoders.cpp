@@ -86,7 +86,8 @@ DecodedImage DecodeBmp(std::string_view b, const DecodeLimits& limits) {
                 px[1] = static_cast<std::uint8_t>(row[x * 3 + 1]);
                 px[2] = static_cast<std::uint8_t>(row[x * 3]);
             } else {
-                const std::uint32_t v = bits == 16 ? LoadLe16(row, static_cast<std::size_t>(x) * 2) : LoadLe32(row, static_cast<std::size_t>(x) * 4);
+                const std::uint32_t v = bits == 16 ? LoadLe16(row, static_cast<std::size_t>(x) * 2)
+                                                   : LoadLe32(row, static_cast<std::size_t>(x) * 4);
                 for (int c = 0; c < 3; ++c) px[c] = channel(v, masks[c]);
             }
         }
@@ -163,10 +164,14 @@ DecodedImage DecodeImageFile(const std::filesystem::path& file, GraphicKind kind
             out.raster = DecodeJpeg(ReadRegularFile(file, std::uint64_t(1) << 30), 1, limits);
             return out;
         }
-        case GraphicKind::Bitmap: return DecodeBmp(ReadRegularFile(file, std::uint64_t(1) << 30), limits);
-        case GraphicKind::Png: return DecodePng(ReadRegularFile(file, std::uint64_t(1) << 30), limits);
-        case GraphicKind::Tiff: return DecodeTiff(file, limits);
-        default: throw ImageError("no decoder for this kind of file");
+        case GraphicKind::Bitmap:
+            return DecodeBmp(ReadRegularFile(file, std::uint64_t(1) << 30), limits);
+        case GraphicKind::Png:
+            return DecodePng(ReadRegularFile(file, std::uint64_t(1) << 30), limits);
+        case GraphicKind::Tiff:
+            return DecodeTiff(file, limits);
+        default:
+            throw ImageError("no decoder for this kind of file");
     }
 }
 

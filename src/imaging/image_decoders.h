@@ -20,7 +20,7 @@ public:
 struct DecodedImage {
     Raster raster;
     int mmWidth = 0, mmHeight = 0;  // physical size in 0.01 mm, 0 when the file states none
-    int colourDepth = 6;             // 1 monochrome, 3 16/256 colours, 6 true colour
+    int colourDepth = 6;            // 1 monochrome, 3 16/256 colours, 6 true colour
 };
 
 DecodedImage DecodeBmp(std::string_view bytes, const DecodeLimits& limits = {});

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace velview {
 namespace {
@@ -83,13 +83,15 @@ Raster DecodeJpeg(std::string_view jpeg, int scaleDenom, const DecodeLimits& lim
     if (setjmp(err.jump)) {
         failed = 1;
     } else {
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                     static_cast<unsigned long>(jpeg.size()));
         jpeg_read_header(&cinfo, TRUE);
         if (static_cast<std::uint64_t>(cinfo.image_width) * cinfo.image_height > limits.maxPixels) {
             tooLarge = 1;
         } else {
             cinfo.scale_num = 1;
-            cinfo.scale_denom = static_cast<unsigned>(scaleDenom == 2 || scaleDenom == 4 || scaleDenom == 8 ? scaleDenom : 1);
+            cinfo.scale_denom =
+                static_cast<unsigned>(scaleDenom == 2 || scaleDenom == 4 || scaleDenom == 8 ? scaleDenom : 1);
             const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
             cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
             cinfo.dct_method = JDCT_ISLOW;
@@ -134,7 +136,8 @@ std::string EncodeJpeg(const Raster& picture, int quality) {
         jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
         jpeg_start_compress(&cinfo, TRUE);
         while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW rows[1] = {const_cast<JSAMPLE*>(&picture.rgb[static_cast<std::size_t>(cinfo.next_scanline) * picture.width * 3])};
+            JSAMPROW rows[1] = {
+                const_cast<JSAMPLE*>(&picture.rgb[static_cast<std::size_t>(cinfo.next_scanline) * picture.width * 3])};
             jpeg_write_scanlines(&cinfo, rows, 1);
         }
         jpeg_finish_compress(&cinfo);

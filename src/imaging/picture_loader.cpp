@@ -164,7 +164,8 @@ int LoadPictureWithProperties(const fs::path& file, Picture* picture, bool place
     int result = 0;
     if (skipLoading || !registered) {
         pic = Picture{};
-        if (placeholderWanted) pic.placeholder = MakePlaceholder(exists ? PlaceholderKind::NoPreview : PlaceholderKind::Missing, file);
+        if (placeholderWanted)
+            pic.placeholder = MakePlaceholder(exists ? PlaceholderKind::NoPreview : PlaceholderKind::Missing, file);
         result = exists ? 0 : 1;
     } else {
         result = LoadPictureFile(file, pic, placeholderWanted);

@@ -22,11 +22,11 @@ struct Placeholder {
 Placeholder MakePlaceholder(PlaceholderKind kind, const std::filesystem::path& file = {});
 
 struct Picture {
-    Raster raster;                 // empty for a placeholder
+    Raster raster;  // empty for a placeholder
     Placeholder placeholder;
-    int mmWidth = 0, mmHeight = 0; // physical size in 0.01 mm (0 when none)
+    int mmWidth = 0, mmHeight = 0;  // physical size in 0.01 mm (0 when none)
     int colourDepth = 6;
-    bool picture = true;           // the registry's picture flag
+    bool picture = true;  // the registry's picture flag
     bool IsPlaceholder() const { return placeholder.kind != PlaceholderKind::None; }
     int Width() const { return raster.width; }
     int Height() const { return raster.height; }
@@ -37,17 +37,17 @@ struct Picture {
 int LoadPictureFile(const std::filesystem::path& file, Picture& picture, bool placeholderWanted);
 
 struct TPctProperty {
-    double date = 0;          // last-write time (local), days since 30 December 1899
+    double date = 0;  // last-write time (local), days since 30 December 1899
     std::uint64_t size = 0;
     int width = 0, height = 0;
     int pixelWidth = 0, pixelHeight = 0;
     int mmWidth = 0, mmHeight = 0;
     int paperCode = -1;
-    std::string dateText;      // "yyyy/mm/dd"
-    std::string timeText;      // "hh:mm:ss"
-    std::string sizeText;      // "123 ﾊﾞｲﾄ", "1.5 KB", "2.0 MB", "1.25 GB"
-    std::string dimensionText; // "210 * 297 mm" or "4000 × 3000 "
-    std::string formatText;    // the registry description
+    std::string dateText;       // "yyyy/mm/dd"
+    std::string timeText;       // "hh:mm:ss"
+    std::string sizeText;       // "123 ﾊﾞｲﾄ", "1.5 KB", "2.0 MB", "1.25 GB"
+    std::string dimensionText;  // "210 * 297 mm" or "4000 × 3000 "
+    std::string formatText;     // the registry description
     std::string description;
     std::string paperText;
 };

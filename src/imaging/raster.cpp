@@ -16,9 +16,9 @@ namespace {
 // One axis of an area-averaging shrink: for every target index the covered source range
 // with fractional weights at its ends.
 struct Span {
-    int first, last;          // source indexes covered
-    float firstW, lastW;      // weights of the end pixels (inner ones weigh 1)
-    float norm;               // 1 / total weight
+    int first, last;      // source indexes covered
+    float firstW, lastW;  // weights of the end pixels (inner ones weigh 1)
+    float norm;           // 1 / total weight
 };
 
 std::vector<Span> AreaSpans(int src, int dst) {
@@ -85,7 +85,9 @@ Raster Bilinear(const Raster& src, int w, int h) {
             const int x1 = std::min(src.width - 1, x0 + 1);
             const double wx = fx - x0;
             for (int c = 0; c < 3; ++c) {
-                auto at = [&](int xx, int yy) { return src.rgb[(static_cast<std::size_t>(yy) * src.width + xx) * 3 + c]; };
+                auto at = [&](int xx, int yy) {
+                    return src.rgb[(static_cast<std::size_t>(yy) * src.width + xx) * 3 + c];
+                };
                 const double v = (at(x0, y0) * (1 - wx) + at(x1, y0) * wx) * (1 - wy) +
                                  (at(x0, y1) * (1 - wx) + at(x1, y1) * wx) * wy;
                 dst.rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c] = static_cast<std::uint8_t>(v + 0.5);

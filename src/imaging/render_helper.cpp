@@ -35,7 +35,8 @@ fs::path RenderHelperPath() {
 Raster RenderInHelper(RenditionKind kind, const fs::path& file, const RenditionLimits& limits) {
     if (!IsRegularFile(file)) throw ImageError("not a regular file");
     const fs::path helper = RenderHelperPath();
-    if (::access(helper.c_str(), X_OK) != 0) throw ImageError("the rendering helper is not installed: " + helper.string());
+    if (::access(helper.c_str(), X_OK) != 0)
+        throw ImageError("the rendering helper is not installed: " + helper.string());
     const fs::path out = MakeTempFileName("Vel", ".jpg");
     struct Remove {
         fs::path p;
@@ -79,7 +80,8 @@ Raster RenderInHelper(RenditionKind kind, const fs::path& file, const RenditionL
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw ImageError(WIFSIGNALED(status) ? "the rendering helper failed on this file" : "the file cannot be rendered");
+        throw ImageError(WIFSIGNALED(status) ? "the rendering helper failed on this file"
+                                             : "the file cannot be rendered");
     return DecodeJpeg(ReadRegularFile(out, std::uint64_t(256) << 20));
 }
 

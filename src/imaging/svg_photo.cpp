@@ -80,9 +80,12 @@ void FindLayers(xmlNode* n, SvgLayers& layers) {
     for (xmlNode* c = n; c; c = c->next) {
         if (c->type == XML_ELEMENT_NODE) {
             const std::string id = Attribute(c, "id");
-            if (id == "dcp_org_img" && !layers.photo) layers.photo = FirstJpegBelow(c->children);
-            else if (id == "dcp_chalkboard_img" && !layers.chalkboard) layers.chalkboard = FirstJpegBelow(c->children);
-            else if (id == "dcp_annotation" && !layers.annotation) layers.annotation = FirstJpegBelow(c->children);
+            if (id == "dcp_org_img" && !layers.photo)
+                layers.photo = FirstJpegBelow(c->children);
+            else if (id == "dcp_chalkboard_img" && !layers.chalkboard)
+                layers.chalkboard = FirstJpegBelow(c->children);
+            else if (id == "dcp_annotation" && !layers.annotation)
+                layers.annotation = FirstJpegBelow(c->children);
         }
         if (c->children) FindLayers(c->children, layers);
     }

@@ -27,10 +27,14 @@ int RoundHalfAway(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5)
 
 int ThumbnailQuality(int mode) {
     switch (mode) {
-        case 2: return 95;
-        case 3: return 75;
-        case 4: return 50;
-        default: return 0;
+        case 2:
+            return 95;
+        case 3:
+            return 75;
+        case 4:
+            return 50;
+        default:
+            return 0;
     }
 }
 

@@ -64,13 +64,14 @@ Raster RenderPdf(const std::string& file, int maxW, int maxH) {
 Raster FirstVideoFrame(const std::string& file, int maxW, int maxH) {
     AVFormatContext* fmt = nullptr;
     if (avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0) throw std::runtime_error("not a video file");
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmtGuard(fmt, [](AVFormatContext* f) { avformat_close_input(&f); });
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmtGuard(
+        fmt, [](AVFormatContext* f) { avformat_close_input(&f); });
     if (avformat_find_stream_info(fmt, nullptr) < 0) throw std::runtime_error("no stream information");
     const AVCodec* codec = nullptr;
     const int stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (stream < 0 || !codec) throw std::runtime_error("no video stream");
     std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> ctx(avcodec_alloc_context3(codec),
-                                                                  [](AVCodecContext* c) { avcodec_free_context(&c); });
+                                                                   [](AVCodecContext* c) { avcodec_free_context(&c); });
     avcodec_parameters_to_context(ctx.get(), fmt->streams[stream]->codecpar);
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0) throw std::runtime_error("cannot open the decoder");
     std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
@@ -112,9 +113,12 @@ int main(int argc, char** argv) {
     try {
         av_log_set_level(AV_LOG_QUIET);
         Raster r;
-        if (kind == "pdf") r = RenderPdf(argv[2], maxW, maxH);
-        else if (kind == "mp4") r = FirstVideoFrame(argv[2], maxW, maxH);
-        else return 2;
+        if (kind == "pdf")
+            r = RenderPdf(argv[2], maxW, maxH);
+        else if (kind == "mp4")
+            r = FirstVideoFrame(argv[2], maxW, maxH);
+        else
+            return 2;
         velview::WriteFileAtomic(argv[3], velview::EncodeJpeg(r, 90), 0600);
         return 0;
     } catch (const std::exception& e) {

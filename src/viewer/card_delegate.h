@@ -14,12 +14,12 @@ class ThumbnailProvider;
 // What a card shows of its photo.
 struct CardData {
     QString caption;
-    int state = 0;  // 0 "－", 1 検査済, 2 指摘あり
+    int state = 0;        // 0 "－", 1 検査済, 2 指摘あり
     bool marked = false;  // print target
     bool representative = false;
     bool frequency = false;
     bool hasReference = false;
-    QString medium;   // メディア番号, for the placeholder of a file on another medium
+    QString medium;    // メディア番号, for the placeholder of a file on another medium
     std::string path;  // the photo file, empty when it cannot be resolved
 };
 

@@ -80,7 +80,8 @@ FolderDialog::FolderDialog(const std::string& current, QWidget* parent) : QDialo
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FolderDialog::Examine);
 
     TExtRegistry store(kSection);
-    if (auto p = store.LoadWindowPlacement(kSection, true); p && p->hasBounds) setGeometry(p->left, p->top, p->width, p->height);
+    if (auto p = store.LoadWindowPlacement(kSection, true); p && p->hasBounds)
+        setGeometry(p->left, p->top, p->width, p->height);
     // After a choice of the photo folder's parent, the dialog opens on that parent again.
     std::string start = current;
     if (store.ReadBool("ParentOfPhoto", false)) {

@@ -54,9 +54,15 @@ QPixmap FlagIcon(bool set, int size, const QColor& colour, const QString& glyph)
 }
 }  // namespace
 
-QPixmap RepresentativeIcon(bool set, int size) { return FlagIcon(set, size, QColor(0xe0, 0x90, 0x10), QStringLiteral("代")); }
-QPixmap FrequencyIcon(bool set, int size) { return FlagIcon(set, size, QColor(0x30, 0x70, 0xc0), QStringLiteral("頻")); }
-QPixmap ReferenceIcon(bool set, int size) { return FlagIcon(set, size, QColor(0x70, 0x50, 0xa0), QStringLiteral("図")); }
+QPixmap RepresentativeIcon(bool set, int size) {
+    return FlagIcon(set, size, QColor(0xe0, 0x90, 0x10), QStringLiteral("代"));
+}
+QPixmap FrequencyIcon(bool set, int size) {
+    return FlagIcon(set, size, QColor(0x30, 0x70, 0xc0), QStringLiteral("頻"));
+}
+QPixmap ReferenceIcon(bool set, int size) {
+    return FlagIcon(set, size, QColor(0x70, 0x50, 0xa0), QStringLiteral("図"));
+}
 
 QIcon TreeNodeIcon(int item) {
     static const QColor kColours[8] = {QColor(0x50, 0x50, 0x50), QColor(0x1f, 0x6f, 0xb4), QColor(0x2e, 0x8b, 0x57),
@@ -86,9 +92,9 @@ QIcon ToolIcon(const char* name) {
     };
     static const Entry kEntries[] = {
         {"folder", "開", QColor(0xe8, 0xa8, 0x20)}, {"print", "印", QColor(0x40, 0x60, 0x80)},
-        {"exit", "終", QColor(0xb0, 0x30, 0x30)},    {"info", "工", QColor(0x20, 0x70, 0xb0)},
-        {"tree", "分", QColor(0x2e, 0x8b, 0x57)},     {"photo", "写", QColor(0x60, 0x60, 0xa0)},
-        {"view", "切", QColor(0x50, 0x80, 0x50)},    {"compare", "比", QColor(0x80, 0x50, 0x90)},
+        {"exit", "終", QColor(0xb0, 0x30, 0x30)},   {"info", "工", QColor(0x20, 0x70, 0xb0)},
+        {"tree", "分", QColor(0x2e, 0x8b, 0x57)},   {"photo", "写", QColor(0x60, 0x60, 0xa0)},
+        {"view", "切", QColor(0x50, 0x80, 0x50)},   {"compare", "比", QColor(0x80, 0x50, 0x90)},
         {"prior", "◀", QColor(0x30, 0x30, 0x30)},   {"next", "▶", QColor(0x30, 0x30, 0x30)},
     };
     for (const Entry& e : kEntries) {

@@ -26,8 +26,9 @@ bool GridColumnShown(ItemLayout layout, int column) {
     const auto columns = GridColumns(layout);
     if (column < 0 || column >= static_cast<int>(columns.size())) return false;
     if (column < 2) return true;  // シリアル番号 and 写真ファイル名 always
-    return TExtRegistry(kGridSection).ReadBool(GridSettingPrefix(layout) + std::to_string(column),
-                                               columns[static_cast<std::size_t>(column)].shownByDefault);
+    return TExtRegistry(kGridSection)
+        .ReadBool(GridSettingPrefix(layout) + std::to_string(column),
+                  columns[static_cast<std::size_t>(column)].shownByDefault);
 }
 
 void SetGridColumnShown(ItemLayout layout, int column, bool on) {
@@ -50,8 +51,12 @@ void InfoGridModel::Rebuild(const TPctInfoList* photos, std::vector<int> sequenc
     endResetModel();
 }
 
-int InfoGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(sequence_.size()); }
-int InfoGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(shown_.size()) + 1; }
+int InfoGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(sequence_.size());
+}
+int InfoGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size()) + 1;
+}
 
 QVariant InfoGridModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
@@ -91,7 +96,8 @@ int InfoGridModel::LinesOf(int row) const {
     int lines = 1;
     if (!r) return lines;
     for (int c : shown_)
-        if (const TPIStrings* list = r->FieldList(columns_[static_cast<std::size_t>(c)].field)) lines = std::max(lines, list->Count());
+        if (const TPIStrings* list = r->FieldList(columns_[static_cast<std::size_t>(c)].field))
+            lines = std::max(lines, list->Count());
     return lines;
 }
 
@@ -131,7 +137,8 @@ InfoGrid::InfoGrid(QWidget* parent) : QTableView(parent) {
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (!quiet_ && current.isValid()) emit PositionChosen(current.row() + 1);
     });
-    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& at) { emit OpenConfirmation(at.row() + 1); });
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& at) { emit OpenConfirmation(at.row() + 1); });
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& at) {
         // The fixed column's box: the print-target bit.
         if (at.column() == 0) emit PrintTargetClicked(model_.PhotoAt(at.row()));
@@ -154,7 +161,8 @@ void InfoGrid::Rebuild(const TPctInfoList* photos, const std::vector<int>& seque
     const TExtRegistry r(kGridSection);
     QSignalBlocker block(horizontalHeader());
     setColumnWidth(0, 90);
-    for (int c = 1; c < model_.columnCount(); ++c) setColumnWidth(c, r.ReadInteger("GCWidth" + std::to_string(c), kDefaultWidth));
+    for (int c = 1; c < model_.columnCount(); ++c)
+        setColumnWidth(c, r.ReadInteger("GCWidth" + std::to_string(c), kDefaultWidth));
     // Rows as tall as their tallest cell: list fields show an entry per line.
     const int line = std::max(12, fontMetrics().height());
     for (int row = 0; row < model_.rowCount(); ++row) {
@@ -221,7 +229,8 @@ GridColumnsDialog::GridColumnsDialog(ItemLayout layout, QWidget* parent) : QDial
 
 void GridColumnsDialog::accept() {
     for (int i = 0; i < list_->count(); ++i)
-        SetGridColumnShown(layout_, list_->item(i)->data(Qt::UserRole).toInt(), list_->item(i)->checkState() == Qt::Checked);
+        SetGridColumnShown(layout_, list_->item(i)->data(Qt::UserRole).toInt(),
+                           list_->item(i)->checkState() == Qt::Checked);
     QDialog::accept();
 }
 

@@ -30,7 +30,9 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     // The layout's column numbers shown, in order (the first grid column is the fixed one).
     const std::vector<int>& Shown() const { return shown_; }
-    int PhotoAt(int row) const { return row >= 0 && row < static_cast<int>(sequence_.size()) ? sequence_[static_cast<std::size_t>(row)] : -1; }
+    int PhotoAt(int row) const {
+        return row >= 0 && row < static_cast<int>(sequence_.size()) ? sequence_[static_cast<std::size_t>(row)] : -1;
+    }
     void Repaint();
     // One photo's row, after its inspection state or print mark changed.
     void PhotoChanged(int photo);

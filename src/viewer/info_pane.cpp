@@ -91,13 +91,15 @@ InfoPane::InfoPane(QWidget* parent) : QScrollArea(parent) {
     setMinimumWidth(192);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const TExtRegistry r(kSection);
-    for (int i = 0; i < 8; ++i) open_[static_cast<std::size_t>(i)] = r.ReadInteger("OCInt" + std::to_string(i + 1), 1) != 0;
+    for (int i = 0; i < 8; ++i)
+        open_[static_cast<std::size_t>(i)] = r.ReadInteger("OCInt" + std::to_string(i + 1), 1) != 0;
     Build();
 }
 
 InfoPane::~InfoPane() {
     TExtRegistry r(kSection);
-    for (int i = 0; i < 8; ++i) r.WriteInteger("OCInt" + std::to_string(i + 1), open_[static_cast<std::size_t>(i)] ? 1 : 0);
+    for (int i = 0; i < 8; ++i)
+        r.WriteInteger("OCInt" + std::to_string(i + 1), open_[static_cast<std::size_t>(i)] ? 1 : 0);
 }
 
 void InfoPane::ShowRecord(const TPctInfoList* photos, int photo) {
@@ -118,7 +120,9 @@ void InfoPane::SetSkoTable(bool on) {
     Refresh();
 }
 
-bool InfoPane::SectionOpen(int index) const { return index >= 0 && index < 8 && open_[static_cast<std::size_t>(index)]; }
+bool InfoPane::SectionOpen(int index) const {
+    return index >= 0 && index < 8 && open_[static_cast<std::size_t>(index)];
+}
 
 void InfoPane::ToggleSection(int index) {
     if (index < 0 || index >= 8) return;
@@ -129,7 +133,9 @@ void InfoPane::ToggleSection(int index) {
 int InfoPane::PreferredWidth() const {
     const QFontMetrics fm(font());
     const int mark = fm.horizontalAdvance(QStringLiteral("◎")) + 6;
-    const int value = std::max(fm.horizontalAdvance(QStringLiteral("P0000001.JPG")), fm.horizontalAdvance(QStringLiteral("2023-04-10"))) + 16;
+    const int value = std::max(fm.horizontalAdvance(QStringLiteral("P0000001.JPG")),
+                               fm.horizontalAdvance(QStringLiteral("2023-04-10"))) +
+                      16;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return labelWidth_ + mark + value + bar + 2 * frameWidth() + 14;
 }
@@ -151,7 +157,8 @@ void InfoPane::Build() {
         const QFontMetrics fm(font());
         labelWidth_ = 0;
         for (const InfoSection& section : sections)
-            for (const InfoRow& row : section.rows) labelWidth_ = std::max(labelWidth_, LabelWidth(fm, LabelLines(row.label)));
+            for (const InfoRow& row : section.rows)
+                labelWidth_ = std::max(labelWidth_, LabelWidth(fm, LabelLines(row.label)));
         labelWidth_ = std::max(labelWidth_ + 4, fm.horizontalAdvance(QStringLiteral("参考図 00")));
     }
     for (std::size_t s = 0; s < sections.size(); ++s) {
@@ -161,8 +168,9 @@ void InfoPane::Build() {
         title->setToolButtonStyle(Qt::ToolButtonTextOnly);
         title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         title->setFixedHeight(20);
-        title->setStyleSheet(QStringLiteral("QToolButton { text-align: left; font-weight: bold; background: #dde4ee; border: none; }"
-                                            "QToolButton:hover { color: red; }"));
+        title->setStyleSheet(
+            QStringLiteral("QToolButton { text-align: left; font-weight: bold; background: #dde4ee; border: none; }"
+                           "QToolButton:hover { color: red; }"));
         title->setArrowType(open_[s] ? Qt::DownArrow : Qt::RightArrow);
         title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(title, &QToolButton::clicked, this, [this, s] { ToggleSection(static_cast<int>(s)); });
@@ -196,7 +204,8 @@ void InfoPane::Build() {
             int n = 1;
             if (record)
                 for (const InfoRow& row : section.rows)
-                    if (const TPIStrings* list = row.field >= 0 ? record->FieldList(row.field) : nullptr) n = std::max(n, list->Count());
+                    if (const TPIStrings* list = row.field >= 0 ? record->FieldList(row.field) : nullptr)
+                        n = std::max(n, list->Count());
             return n;
         }();
         for (int b = 0; b < blocks; ++b) {
@@ -215,12 +224,14 @@ void InfoPane::Build() {
                     // The text row gives way to the table.
                     skoTable_ = new QTableWidget(body);
                     skoTable_->setColumnCount(4);
-                    skoTable_->setHorizontalHeaderLabels({QStringLiteral("項目名"), QStringLiteral("設計値"), QStringLiteral("実測値"),
-                                                          QStringLiteral("単位")});
+                    skoTable_->setHorizontalHeaderLabels({QStringLiteral("項目名"), QStringLiteral("設計値"),
+                                                          QStringLiteral("実測値"), QStringLiteral("単位")});
                     skoTable_->verticalHeader()->hide();
                     skoTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-                    skoTable_->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: #c8c8c8; }"));
-                    const std::vector<SkoRow> entries = record ? ParseSkoTable(record->FieldView(fld::SkoKan)) : std::vector<SkoRow>{};
+                    skoTable_->horizontalHeader()->setStyleSheet(
+                        QStringLiteral("QHeaderView::section { background: #c8c8c8; }"));
+                    const std::vector<SkoRow> entries =
+                        record ? ParseSkoTable(record->FieldView(fld::SkoKan)) : std::vector<SkoRow>{};
                     const int shown = std::max<int>(4, static_cast<int>(entries.size()) + 1);
                     skoTable_->setRowCount(shown);
                     const QColor first = record ? ToQColor(InfoCellColour(*record, fld::SkoKan)) : QColor();
@@ -228,27 +239,33 @@ void InfoPane::Build() {
                         const bool used = i < static_cast<int>(entries.size());
                         const SkoRow e = used ? entries[static_cast<std::size_t>(i)] : SkoRow{};
                         const QString cells[4] = {Q(e.name), Q(e.design), Q(e.measured), Q(e.Unit())};
-                        const Qt::Alignment align[4] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignHCenter};
+                        const Qt::Alignment align[4] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight,
+                                                        Qt::AlignHCenter};
                         for (int c = 0; c < 4; ++c) {
                             auto* cell = new QTableWidgetItem(cells[c]);
                             cell->setTextAlignment(align[c] | Qt::AlignVCenter);
-                            if (!used) cell->setBackground(QColor(0xE8, 0xE8, 0xE8));
-                            else if (i == 0 && first.isValid()) cell->setBackground(first);
+                            if (!used)
+                                cell->setBackground(QColor(0xE8, 0xE8, 0xE8));
+                            else if (i == 0 && first.isValid())
+                                cell->setBackground(first);
                             skoTable_->setItem(i, c, cell);
                         }
                     }
                     // 項目名 takes what the three value columns leave; those can be widened by
                     // dragging their header edges, and keep their widths.
                     skoTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-                    for (int c = 1; c < 4; ++c) skoTable_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Interactive);
+                    for (int c = 1; c < 4; ++c)
+                        skoTable_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Interactive);
                     skoTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                     const TExtRegistry settings(kSection);
                     skoTable_->setColumnWidth(1, settings.ReadInteger("GCWidth1", 42));
                     skoTable_->setColumnWidth(2, settings.ReadInteger("GCWidth2", 42));
                     skoTable_->setColumnWidth(3, settings.ReadInteger("GCWidth3", 34));
-                    connect(skoTable_->horizontalHeader(), &QHeaderView::sectionResized, this, [](int column, int, int width) {
-                        if (column >= 1 && column <= 3) TExtRegistry(kSection).WriteInteger("GCWidth" + std::to_string(column), width);
-                    });
+                    connect(skoTable_->horizontalHeader(), &QHeaderView::sectionResized, this,
+                            [](int column, int, int width) {
+                                if (column >= 1 && column <= 3)
+                                    TExtRegistry(kSection).WriteInteger("GCWidth" + std::to_string(column), width);
+                            });
                     skoTable_->setFixedHeight(std::max(79, TExtRegistry(kSection).ReadInteger("SkoGridH", 113)));
                     grid->addWidget(skoTable_, line++, 0, 1, 3);
                     rows_.push_back({Q(section.title), Q(row.label), QString(), QStringLiteral("(table)"), first});
@@ -256,7 +273,8 @@ void InfoPane::Build() {
                 }
                 if (section.perDrawing) {
                     const std::string v = list ? DisplayEntry(row.field, list->Get(b)) : std::string();
-                    addRow(row.label, row.field, Q(v), record ? ToQColor(InfoCellColour(*record, row.field, b)) : QColor());
+                    addRow(row.label, row.field, Q(v),
+                           record ? ToQColor(InfoCellColour(*record, row.field, b)) : QColor());
                 } else if (row.perEntry) {
                     const int n = std::max(1, list ? list->Count() : 0);
                     for (int k = 0; k < n; ++k)

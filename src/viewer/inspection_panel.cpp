@@ -60,9 +60,13 @@ InspectionPanel::InspectionPanel(QWidget* parent) : QWidget(parent) {
     ShowPhoto(-1);
 }
 
-InspectionPanel::~InspectionPanel() { Panels().erase(std::remove(Panels().begin(), Panels().end(), this), Panels().end()); }
+InspectionPanel::~InspectionPanel() {
+    Panels().erase(std::remove(Panels().begin(), Panels().end(), this), Panels().end());
+}
 
-QRadioButton* InspectionPanel::StateButton(int state) const { return qobject_cast<QRadioButton*>(states_->button(state)); }
+QRadioButton* InspectionPanel::StateButton(int state) const {
+    return qobject_cast<QRadioButton*>(states_->button(state));
+}
 
 void InspectionPanel::ShowPhoto(int photo) {
     photo_ = photo;

@@ -64,8 +64,10 @@ int MediaLaunch(const std::filesystem::path& program) {
 int main(int argc, char** argv) {
     {
         const std::filesystem::path program = velview::ProgramFile();
-        const velview::DriveKind drive = program.empty() ? velview::DriveKind::Unknown : velview::DriveKindOf(program.parent_path());
-        if ((drive == velview::DriveKind::Removable || drive == velview::DriveKind::Optical) && !std::getenv("VELVIEW_NO_MEDIA_LAUNCH"))
+        const velview::DriveKind drive =
+            program.empty() ? velview::DriveKind::Unknown : velview::DriveKindOf(program.parent_path());
+        if ((drive == velview::DriveKind::Removable || drive == velview::DriveKind::Optical) &&
+            !std::getenv("VELVIEW_NO_MEDIA_LAUNCH"))
             return MediaLaunch(program);
     }
     // Before any thread starts: a Ctrl+C must still remove extracted files.
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
                 std::string line = text;
                 for (char& c : line)
                     if (c == '\r' || c == '\n') c = ' ';
-                const char* label = kind == velview::viewer::MessageKind::Question ? "question (answered No)"
+                const char* label = kind == velview::viewer::MessageKind::Question  ? "question (answered No)"
                                     : kind == velview::viewer::MessageKind::Warning ? "warning"
                                                                                     : "message";
                 std::fprintf(stderr, "velview: %s: %s\n", label, line.c_str());

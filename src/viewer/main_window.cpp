@@ -17,15 +17,15 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <array>
@@ -36,14 +36,14 @@
 #include "browse/viewer_rules.h"
 #include "checks/pct_file_info.h"
 #include "common/ext_registry.h"
-#include "common/runtime_folder.h"
 #include "common/file_io.h"
+#include "common/runtime_folder.h"
 #include "data/db_exp_inp.h"
 #include "data/delivery_folder.h"
 #include "data/ei_control.h"
 #include "data/field_index.h"
-#include "data/pct_checks.h"
 #include "data/inspection_rules.h"
+#include "data/pct_checks.h"
 #include "data/pct_info.h"
 #include "data/photo_xml_reader.h"
 #include "ent/current_standard.h"
@@ -120,7 +120,8 @@ void MainWindow::CreatePanes() {
         showInfo_ = info;
         ApplyPaneVisibility();
     });
-    tree_ = new TreePane(control_, [this] { return runtime_.StandardList(); }, leftColumn_);
+    tree_ = new TreePane(
+        control_, [this] { return runtime_.StandardList(); }, leftColumn_);
     left->addWidget(tree_);
     leftColumn_->setMinimumWidth(269);
     info_ = new InfoPane(columns_);
@@ -185,21 +186,26 @@ void MainWindow::CreatePanes() {
     statusBar()->addWidget(status2_, 1);
 
     connect(tree_, &TreePane::SelectionChanged, this, &MainWindow::RebuildPhotoSequence);
-    connect(tree_, &TreePane::BusyStarted, this, [this] { if (QAction* a = Action("folder")) a->setEnabled(false); });
-    connect(tree_, &TreePane::BusyEnded, this, [this] { if (QAction* a = Action("folder")) a->setEnabled(true); });
+    connect(tree_, &TreePane::BusyStarted, this, [this] {
+        if (QAction* a = Action("folder")) a->setEnabled(false);
+    });
+    connect(tree_, &TreePane::BusyEnded, this, [this] {
+        if (QAction* a = Action("folder")) a->setEnabled(true);
+    });
     connect(tree_->TreeView(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu menu(this);
         const QModelIndex at = tree_->TreeView()->indexAt(p);
         if (at.isValid()) tree_->TreeView()->setCurrentIndex(at);
         if (at.isValid() && tree_->TreeView()->model()->hasChildren(at)) {
             const bool open = tree_->TreeView()->isExpanded(at);
-            menu.addAction(open ? QStringLiteral("全て閉じる(&E)") : QStringLiteral("全て開く(&E)"), this, [this, at, open] {
-                if (open) {
-                    tree_->TreeView()->collapse(at);
-                } else {
-                    tree_->TreeView()->expandRecursively(at);
-                }
-            });
+            menu.addAction(open ? QStringLiteral("全て閉じる(&E)") : QStringLiteral("全て開く(&E)"), this,
+                           [this, at, open] {
+                               if (open) {
+                                   tree_->TreeView()->collapse(at);
+                               } else {
+                                   tree_->TreeView()->expandRecursively(at);
+                               }
+                           });
         }
         QMenu* sort = menu.addMenu(QStringLiteral("並べ替え(&S)"));
         for (const char* name : {"treeImport", "treeClass", "treeUp", "treeDown"}) sort->addAction(Action(name));
@@ -275,7 +281,8 @@ void MainWindow::ApplyPaneVisibility() {
         leftColumn_->layout()->addWidget(infoPane_);
     } else if (!single && infoPane_->parentWidget() != columns_) {
         columns_->insertWidget(1, infoPane_);
-        columns_->setSizes({settings_.leftWidth, settings_.infoWidth, std::max(645, width() - settings_.leftWidth - settings_.infoWidth)});
+        columns_->setSizes({settings_.leftWidth, settings_.infoWidth,
+                            std::max(645, width() - settings_.leftWidth - settings_.infoWidth)});
     }
     paneSwitch_->setVisible(single);
     infoPane_->setVisible(single ? showInfo_ : (showTree_ && info));
@@ -298,7 +305,8 @@ void MainWindow::RestoreSettings() {
         // The list and what shares its area: the photo combo's strip and the inspection strip.
         int around = 0;
         for (int i = 0; i < listArea_->layout()->count(); ++i)
-            if (QWidget* w = listArea_->layout()->itemAt(i)->widget(); w && w != listStack_) around += w->sizeHint().height() + 1;
+            if (QWidget* w = listArea_->layout()->itemAt(i)->widget(); w && w != listStack_)
+                around += w->sizeHint().height() + 1;
         settings_.listHeight = list_->HeightForRows(3, 2) + around + 4;
     }
     TExtRegistry store(kMainWindowSection);
@@ -315,22 +323,26 @@ void MainWindow::RestoreSettings() {
             placed = true;
         } else if (const QScreen* s = screen()) {
             int l = 0, t = 0;
-            TExtRegistry::CentredPosition(s->availableGeometry().width(), s->availableGeometry().height(), width(), height(), l, t);
+            TExtRegistry::CentredPosition(s->availableGeometry().width(), s->availableGeometry().height(), width(),
+                                          height(), l, t);
             move(l, t);
             placed = true;
         }
     }
     if (!placed) setWindowState(Qt::WindowMaximized);
-    columns_->setSizes({settings_.leftWidth, settings_.infoWidth, std::max(645, width() - settings_.leftWidth - settings_.infoWidth)});
+    columns_->setSizes(
+        {settings_.leftWidth, settings_.infoWidth, std::max(645, width() - settings_.leftWidth - settings_.infoWidth)});
     client_->setSizes({std::max(200, client_->height() - settings_.listHeight), settings_.listHeight});
     Action("showDisplay")->setChecked(settings_.showDisplay);
     const int size = settings_.viewStyle >= 1 && settings_.viewStyle <= 3 ? settings_.viewStyle : 4;
     SetListSize(size);
-    Action(std::array{"titleFile", "titleTitle", "titlePlace"}[static_cast<std::size_t>(settings_.viewTitle - 1)])->setChecked(true);
+    Action(std::array{"titleFile", "titleTitle", "titlePlace"}[static_cast<std::size_t>(settings_.viewTitle - 1)])
+        ->setChecked(true);
     Action(settings_.treeImportOrder ? "treeImport" : "treeClass")->setChecked(true);
     Action(settings_.treeAscending ? "treeUp" : "treeDown")->setChecked(true);
     tree_->SetTreeOrder(settings_.treeImportOrder, settings_.treeAscending);
-    Action(std::array{"orderClass", "orderFile", "orderTitle", "orderPlace", "orderDate"}[static_cast<std::size_t>(settings_.photoOrder.order) - 1])
+    Action(std::array{"orderClass", "orderFile", "orderTitle", "orderPlace",
+                      "orderDate"}[static_cast<std::size_t>(settings_.photoOrder.order) - 1])
         ->setChecked(true);
     Action(settings_.photoOrder.ascending ? "orderUp" : "orderDown")->setChecked(true);
     Action("skoGrid")->setChecked(settings_.skoGrid);
@@ -376,7 +388,8 @@ std::string MainWindow::FolderToOpen() const {
         // first medium; OpenFolder finds the data folder.
         return WithSlash(fs::absolute(folderArgument_).lexically_normal().string());
     if (const fs::path program = ProgramFolder(); !program.empty()) {
-        if (CurrentStandard().id == "P22012403" && !FindEntryNoCase(program, "PHOTO.XML").empty()) return WithSlash(program.string());
+        if (CurrentStandard().id == "P22012403" && !FindEntryNoCase(program, "PHOTO.XML").empty())
+            return WithSlash(program.string());
         const fs::path photo = FindEntryNoCase(program, "PHOTO");
         if (!photo.empty() && !FindEntryNoCase(photo, "PHOTO.XML").empty()) return WithSlash(photo.string());
     }
@@ -471,12 +484,14 @@ void MainWindow::Reload() {
         if (::statvfs(folder.c_str(), &vfs) == 0) break;
         const auto answer = QMessageBox::warning(
             this, QApplication::applicationDisplayName(),
-            MessageText("メディアが挿入されていないか、デバイスの準備ができていません。\r\rメディアを確認してください。"),
+            MessageText(
+                "メディアが挿入されていないか、デバイスの準備ができていません。\r\rメディアを確認してください。"),
             QMessageBox::Abort | QMessageBox::Retry, QMessageBox::Retry);
         if (answer != QMessageBox::Retry) return;
     }
     const DataIdentity before = Data() ? DataIdentity{data_.hash, data_.size, Data()->Photos.Count()} : DataIdentity{};
-    if (!SameData(IdentifyData(folder), data_) && !ConfirmInspectionLoss("再読み込みを行うと、", "再読み込みを行いますか？"))
+    if (!SameData(IdentifyData(folder), data_) &&
+        !ConfirmInspectionLoss("再読み込みを行うと、", "再読み込みを行いますか？"))
         return;
     thumbnails_->Clear();
     paths_.clear();
@@ -511,7 +526,8 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 void MainWindow::RebuildPhotoSequence() {
     sequence_ = tree_->SelectedPhotos();
-    if (TDBExpInp* f = Data()) SortPhotoSequence(sequence_, f->Photos, settings_.photoOrder, tree_->GroupByDuplicates());
+    if (TDBExpInp* f = Data())
+        SortPhotoSequence(sequence_, f->Photos, settings_.photoOrder, tree_->GroupByDuplicates());
     photoCombo_->blockSignals(true);
     photoCombo_->clear();
     if (TDBExpInp* f = Data()) {
@@ -524,8 +540,9 @@ void MainWindow::RebuildPhotoSequence() {
         int widest = 0;
         const QFontMetrics fm(photoCombo_->font());
         for (const QString& item : items) widest = std::max(widest, fm.horizontalAdvance(item));
-        photoCombo_->view()->setMinimumWidth(widest + fm.height() / 2 + 16 +
-                                             (items.size() > 20 ? photoCombo_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
+        photoCombo_->view()->setMinimumWidth(
+            widest + fm.height() / 2 + 16 +
+            (items.size() > 20 ? photoCombo_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
     }
     position_ = sequence_.empty() ? 0 : 1;
     if (keepPhoto_ >= 0)
@@ -626,7 +643,9 @@ CardData MainWindow::Card(int photo) const {
 
 void MainWindow::SetListSize(int size) {
     settings_.viewStyle = (size >= 1 && size <= 4) ? size : 2;
-    Action(std::array{"sizeSmall", "sizeMedium", "sizeLarge", "sizeFour"}[static_cast<std::size_t>(settings_.viewStyle - 1)])->setChecked(true);
+    Action(std::array{"sizeSmall", "sizeMedium", "sizeLarge",
+                      "sizeFour"}[static_cast<std::size_t>(settings_.viewStyle - 1)])
+        ->setChecked(true);
     ApplyPaneVisibility();
     list_->SetListSize(settings_.viewStyle);
     UpdateCommandStates();
@@ -634,13 +653,16 @@ void MainWindow::SetListSize(int size) {
 
 void MainWindow::SetCaptionMode(int mode) {
     settings_.viewTitle = (mode >= 1 && mode <= 3) ? mode : 1;
-    Action(std::array{"titleFile", "titleTitle", "titlePlace"}[static_cast<std::size_t>(settings_.viewTitle - 1)])->setChecked(true);
+    Action(std::array{"titleFile", "titleTitle", "titlePlace"}[static_cast<std::size_t>(settings_.viewTitle - 1)])
+        ->setChecked(true);
     list_->Model()->AllChanged();
 }
 
 void MainWindow::SetPhotoOrder(PhotoOrder order) {
     settings_.photoOrder.order = order;
-    Action(std::array{"orderClass", "orderFile", "orderTitle", "orderPlace", "orderDate"}[static_cast<std::size_t>(order) - 1])->setChecked(true);
+    Action(std::array{"orderClass", "orderFile", "orderTitle", "orderPlace",
+                      "orderDate"}[static_cast<std::size_t>(order) - 1])
+        ->setChecked(true);
     RebuildPhotoSequence();
 }
 
@@ -689,7 +711,8 @@ void MainWindow::UpdateStatusBar() {
     status1_->setText(Q(PhotoCountStatus(f->Photos, sequence_, DtdType())));
     if (position_ >= 1 && position_ <= static_cast<int>(sequence_.size())) {
         const int photo = sequence_[static_cast<std::size_t>(position_ - 1)];
-        status2_->setText(PhotoPath(photo).empty() ? Q(InsertMediumStatus(f->Photos.At(photo)->FieldView(fld::MdaNum))) : QString());
+        status2_->setText(PhotoPath(photo).empty() ? Q(InsertMediumStatus(f->Photos.At(photo)->FieldView(fld::MdaNum)))
+                                                   : QString());
     } else {
         status2_->clear();
     }
@@ -729,8 +752,8 @@ void MainWindow::OnZoomChanged() {
     const ZoomModel& z = display_->Canvas()->Model();
     const char* name = "zoomFit";
     if (!z.FitMode()) {
-        static const std::pair<int, const char*> kSteps[] = {{25, "zoom25"}, {50, "zoom50"}, {100, "zoom100"},
-                                                            {200, "zoom200"}, {400, "zoom400"}, {800, "zoom800"}};
+        static const std::pair<int, const char*> kSteps[] = {{25, "zoom25"},   {50, "zoom50"},   {100, "zoom100"},
+                                                             {200, "zoom200"}, {400, "zoom400"}, {800, "zoom800"}};
         name = nullptr;
         for (const auto& [percent, step] : kSteps)
             if (std::lround(z.Requested() * 100) == percent) name = step;
@@ -743,8 +766,8 @@ void MainWindow::FillReferenceMenu() {
     referenceMenu_->clear();
     auto* group = new QActionGroup(referenceMenu_);
     for (int n = 0; n <= display_->DrawingCount(); ++n) {
-        QAction* a = referenceMenu_->addAction(n == 0 ? QStringLiteral("写真") : QStringLiteral("参考図%1").arg(n), this,
-                                               [this, n] { display_->SelectView(n); });
+        QAction* a = referenceMenu_->addAction(n == 0 ? QStringLiteral("写真") : QStringLiteral("参考図%1").arg(n),
+                                               this, [this, n] { display_->SelectView(n); });
         a->setCheckable(true);
         a->setChecked(display_->View() == n);
         group->addAction(a);
@@ -792,9 +815,12 @@ void MainWindow::ShowListContextMenu(const QPoint& at) {
     menu.addAction(QStringLiteral("写真確認 (&C)"))->setEnabled(false);
     menu.addAction(QStringLiteral("写真比較（&H)"))->setEnabled(false);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("「検査済」にする (&I)"), this, [this] { SetInspectionState(1, false); })->setEnabled(listed);
-    menu.addAction(QStringLiteral("「指摘あり」にする (&U)"), this, [this] { SetInspectionState(2, false); })->setEnabled(listed);
-    menu.addAction(QStringLiteral("「－」にする (&N)"), this, [this] { SetInspectionState(0, false); })->setEnabled(listed);
+    menu.addAction(QStringLiteral("「検査済」にする (&I)"), this, [this] { SetInspectionState(1, false); })
+        ->setEnabled(listed);
+    menu.addAction(QStringLiteral("「指摘あり」にする (&U)"), this, [this] { SetInspectionState(2, false); })
+        ->setEnabled(listed);
+    menu.addAction(QStringLiteral("「－」にする (&N)"), this, [this] { SetInspectionState(0, false); })
+        ->setEnabled(listed);
     QMenu* all = menu.addMenu(QStringLiteral("検査状態一括設定(&K)"));
     all->setEnabled(sequence_.size() > 1);
     all->addAction(QStringLiteral("全て「検査済」にする (&V)"), this, [this] { SetInspectionState(1, true); });
@@ -818,10 +844,12 @@ void MainWindow::ShowListContextMenu(const QPoint& at) {
         a->setChecked(settings_.viewStyle == s);
     }
     QMenu* sort = menu.addMenu(QStringLiteral("並べ替え(&N)"));
-    const QString orderCaptions[] = {QStringLiteral("分類名順(&B)"), QStringLiteral("ファイル名順(&F)"), QStringLiteral("タイトル順(&T)"),
-                                     QStringLiteral("撮影箇所順(&K)"), QStringLiteral("撮影年月日順(&N)")};
+    const QString orderCaptions[] = {QStringLiteral("分類名順(&B)"), QStringLiteral("ファイル名順(&F)"),
+                                     QStringLiteral("タイトル順(&T)"), QStringLiteral("撮影箇所順(&K)"),
+                                     QStringLiteral("撮影年月日順(&N)")};
     for (int o = 1; o <= 5; ++o) {
-        QAction* a = sort->addAction(orderCaptions[o - 1], this, [this, o] { SetPhotoOrder(static_cast<PhotoOrder>(o)); });
+        QAction* a =
+            sort->addAction(orderCaptions[o - 1], this, [this, o] { SetPhotoOrder(static_cast<PhotoOrder>(o)); });
         a->setCheckable(true);
         a->setChecked(static_cast<int>(settings_.photoOrder.order) == o);
     }
@@ -835,7 +863,8 @@ void MainWindow::ShowListContextMenu(const QPoint& at) {
         if (!s || !s->TestBits(1)) someUnmarked = true;
     }
     if (someUnmarked || !listed)
-        menu.addAction(QStringLiteral("全写真を印刷対象にする (&A)"), this, [this] { SetAllPrintTargets(true); })->setEnabled(listed);
+        menu.addAction(QStringLiteral("全写真を印刷対象にする (&A)"), this, [this] { SetAllPrintTargets(true); })
+            ->setEnabled(listed);
     else
         menu.addAction(QStringLiteral("全写真を印刷対象から解除 (&R)"), this, [this] { SetAllPrintTargets(false); });
     menu.addSeparator();
@@ -845,7 +874,8 @@ void MainWindow::ShowListContextMenu(const QPoint& at) {
         menu.addAction(QStringLiteral("一覧表示項目設定(&I)..."), this, &MainWindow::GridColumnSettings);
         menu.addAction(QStringLiteral("列幅の初期化(&S)"), this, [this] { grid_->ResetColumnWidths(); });
     }
-    menu.addAction(QStringLiteral("写真を任意フォルダに保存 (&D)..."), this, &MainWindow::SavePhotoFile)->setEnabled(fileThere);
+    menu.addAction(QStringLiteral("写真を任意フォルダに保存 (&D)..."), this, &MainWindow::SavePhotoFile)
+        ->setEnabled(fileThere);
     menu.exec(at);
 }
 
@@ -877,8 +907,9 @@ void MainWindow::SavePhotoFile() {
     const QStringList parts = Q(SavePhotoFilter(src.extension().string())).split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
-    const QString target = QFileDialog::getSaveFileName(this, QString(), Q((fs::path(settings_.picSaveDir) / src.filename()).string()),
-                                                        filters.join(QStringLiteral(";;")));
+    const QString target =
+        QFileDialog::getSaveFileName(this, QString(), Q((fs::path(settings_.picSaveDir) / src.filename()).string()),
+                                     filters.join(QStringLiteral(";;")));
     if (target.isEmpty()) return;
     if (!SavePhotoTargetAllowed(src, S(target), tree_->Folder())) {
         Warning(this, S(target) + "\r\r写真ファイル自身や成果品のフォルダには保存できません。");
@@ -899,7 +930,8 @@ void MainWindow::OpenInformationFile(bool construction) {
             Information(this, "工事管理ファイル(" + fs::path(file).filename().string() + ")が見つかりません。");
             return;
         }
-        if (SafeToOpenExternally(file, ConstructionFilePath(tree_->Folder(), ""))) QDesktopServices::openUrl(QUrl::fromLocalFile(Q(file)));
+        if (SafeToOpenExternally(file, ConstructionFilePath(tree_->Folder(), "")))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(Q(file)));
         return;
     }
     const fs::path xml = FindEntryNoCase(tree_->Folder(), "PHOTO.XML");
@@ -907,7 +939,8 @@ void MainWindow::OpenInformationFile(bool construction) {
         Information(this, "写真管理ファイル(PHOTO.XML)が見つかりません。");
         return;
     }
-    if (SafeToOpenExternally(xml, ConstructionFilePath(tree_->Folder(), ""))) QDesktopServices::openUrl(QUrl::fromLocalFile(Q(xml.string())));
+    if (SafeToOpenExternally(xml, ConstructionFilePath(tree_->Folder(), "")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(Q(xml.string())));
 }
 
 void MainWindow::TreeItemSettings() {

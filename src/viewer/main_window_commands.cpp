@@ -4,10 +4,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "data/db_exp_inp.h"
 #include "viewer/icons.h"
 #include "viewer/info_grid.h"
 #include "viewer/info_pane.h"
-#include "data/db_exp_inp.h"
 #include "viewer/inspection_panel.h"
 #include "viewer/main_window.h"
 #include "viewer/photo_display.h"
@@ -33,9 +33,10 @@ void MainWindow::CreateCommands() {
     QMenuBar* bar = menuBar();
     // ファイル
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    connect(AddAction(file, "folder", QStringLiteral("フォルダ選択 (&F)...")), &QAction::triggered, this, &MainWindow::FolderSelection);
-    connect(AddAction(file, "reload", QStringLiteral("再読み込み (&R)"), QKeySequence(Qt::Key_F5)), &QAction::triggered, this,
-            &MainWindow::Reload);
+    connect(AddAction(file, "folder", QStringLiteral("フォルダ選択 (&F)...")), &QAction::triggered, this,
+            &MainWindow::FolderSelection);
+    connect(AddAction(file, "reload", QStringLiteral("再読み込み (&R)"), QKeySequence(Qt::Key_F5)), &QAction::triggered,
+            this, &MainWindow::Reload);
     QMenu* print = file->addMenu(QStringLiteral("印刷 (&P)..."));
     AddAction(print, "printList", QStringLiteral("写真一覧印刷 (&P)..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     AddAction(print, "printHistory", QStringLiteral("検査履歴印刷 (&L)..."));
@@ -59,8 +60,8 @@ void MainWindow::CreateCommands() {
     QMenu* view = bar->addMenu(QStringLiteral("表示(&V)"));
     connect(AddAction(view, "photoXml", QStringLiteral("写真管理情報 - PHOTO.XML (&P)...")), &QAction::triggered, this,
             [this] { OpenInformationFile(false); });
-    connect(AddAction(view, "constructionXml", QStringLiteral("工事管理情報 - INDEX_C.XML (&X)...")), &QAction::triggered, this,
-            [this] { OpenInformationFile(true); });
+    connect(AddAction(view, "constructionXml", QStringLiteral("工事管理情報 - INDEX_C.XML (&X)...")),
+            &QAction::triggered, this, [this] { OpenInformationFile(true); });
     view->addSeparator();
     QAction* treeToggle = AddAction(view, "showTree", QStringLiteral("分類ツリー表示(&T)"));
     treeToggle->setCheckable(true);
@@ -100,10 +101,10 @@ void MainWindow::CreateCommands() {
     view->addSeparator();
     AddAction(view, "confirm", QStringLiteral("写真確認(&C)"));
     AddAction(view, "compare", QStringLiteral("写真比較(&H)"));
-    connect(AddAction(view, "prior", QStringLiteral("前の写真 (&P)"), QKeySequence(Qt::CTRL | Qt::Key_PageUp)), &QAction::triggered,
-            this, [this] { MoveBy(-1); });
-    connect(AddAction(view, "next", QStringLiteral("次の写真 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_PageDown)), &QAction::triggered,
-            this, [this] { MoveBy(1); });
+    connect(AddAction(view, "prior", QStringLiteral("前の写真 (&P)"), QKeySequence(Qt::CTRL | Qt::Key_PageUp)),
+            &QAction::triggered, this, [this] { MoveBy(-1); });
+    connect(AddAction(view, "next", QStringLiteral("次の写真 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_PageDown)),
+            &QAction::triggered, this, [this] { MoveBy(1); });
     referenceMenu_ = view->addMenu(QStringLiteral("写真・参考図切替 (&S)"));
     actions_["referenceMenu"] = referenceMenu_->menuAction();
     QMenu* rotate = view->addMenu(QStringLiteral("写真回転(&R)"));
@@ -150,7 +151,8 @@ void MainWindow::CreateCommands() {
     QMenu* titles = set->addMenu(QStringLiteral("写真一覧タイトル切替(&T)"));
     auto* titleGroup = new QActionGroup(this);
     const char* titleNames[] = {"titleFile", "titleTitle", "titlePlace"};
-    const QString titleCaptions[] = {QStringLiteral("ファイル名(&F)"), QStringLiteral("写真タイトル(&T)"), QStringLiteral("撮影箇所(&K)")};
+    const QString titleCaptions[] = {QStringLiteral("ファイル名(&F)"), QStringLiteral("写真タイトル(&T)"),
+                                     QStringLiteral("撮影箇所(&K)")};
     for (int m = 1; m <= 3; ++m) {
         QAction* a = AddAction(titles, titleNames[m - 1], titleCaptions[m - 1]);
         a->setCheckable(true);
@@ -160,7 +162,8 @@ void MainWindow::CreateCommands() {
     QMenu* sizes = set->addMenu(QStringLiteral("サイズ切替(&M)"));
     auto* sizeGroup = new QActionGroup(this);
     const char* sizeNames[] = {"sizeSmall", "sizeMedium", "sizeLarge", "sizeFour"};
-    const QString sizeCaptions[] = {QStringLiteral("小(&S)"), QStringLiteral("中(&M)"), QStringLiteral("大(&L)"), QStringLiteral("4枚(&4)")};
+    const QString sizeCaptions[] = {QStringLiteral("小(&S)"), QStringLiteral("中(&M)"), QStringLiteral("大(&L)"),
+                                    QStringLiteral("4枚(&4)")};
     for (int s = 1; s <= 4; ++s) {
         QAction* a = AddAction(sizes, sizeNames[s - 1], sizeCaptions[s - 1]);
         a->setCheckable(true);
@@ -198,8 +201,9 @@ void MainWindow::CreateCommands() {
     auto* orderGroup = new QActionGroup(this);
     auto* dirGroup = new QActionGroup(this);
     const char* orderNames[] = {"orderClass", "orderFile", "orderTitle", "orderPlace", "orderDate"};
-    const QString orderCaptions[] = {QStringLiteral("分類順(&B)"), QStringLiteral("ファイル名順(&F)"), QStringLiteral("タイトル順(&T)"),
-                                     QStringLiteral("撮影箇所順(&K)"), QStringLiteral("撮影年月日順(&N)")};
+    const QString orderCaptions[] = {QStringLiteral("分類順(&B)"), QStringLiteral("ファイル名順(&F)"),
+                                     QStringLiteral("タイトル順(&T)"), QStringLiteral("撮影箇所順(&K)"),
+                                     QStringLiteral("撮影年月日順(&N)")};
     for (int o = 1; o <= 5; ++o) {
         QAction* a = AddAction(photoSort, orderNames[o - 1], orderCaptions[o - 1]);
         a->setCheckable(true);
@@ -254,11 +258,13 @@ void MainWindow::CreateCommands() {
 
     // ヘルプ
     QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
-    connect(AddAction(help, "about", QStringLiteral("バージョン情報 (&A)...")), &QAction::triggered, this, &MainWindow::About);
+    connect(AddAction(help, "about", QStringLiteral("バージョン情報 (&A)...")), &QAction::triggered, this,
+            &MainWindow::About);
 
     // The commands whose windows come later are there, and disabled.
-    for (const char* later : {"printList", "printHistory", "printFileInfo", "historyImport", "historyExport", "fileInfoExport",
-                              "takeoverImport", "takeoverExport", "viewFileInfo", "confirm", "compare", "standard"})
+    for (const char* later :
+         {"printList", "printHistory", "printFileInfo", "historyImport", "historyExport", "fileInfoExport",
+          "takeoverImport", "takeoverExport", "viewFileInfo", "confirm", "compare", "standard"})
         Action(later)->setEnabled(false);
     Action("printMenu")->setEnabled(false);
 

@@ -1,24 +1,24 @@
 #include "viewer/photo_display.h"
 
 #include <QActionGroup>
-#include <QStackedLayout>
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
-#include <algorithm>
-#include <mutex>
-#include <QCheckBox>
-#include <QDesktopServices>
-#include <QSignalBlocker>
-#include <QUrl>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QStackedLayout>
+#include <QThreadPool>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "browse/viewer_rules.h"
 #include "checks/pct_file_info.h"
@@ -286,7 +286,9 @@ void PhotoDisplay::ShowCurrent() {
     UpdateButtons();
     // A kind of file the view does not show: the desktop's application may open it.
     if (canvas_->ShowsNoPreviewNote() &&
-        AskYesNo(this, "このファイルはプレビュー表示できません。\r\n関連付けされたアプリケーションで開きます。\r\n\r\nよろしいですか？") &&
+        AskYesNo(this,
+                 "このファイルはプレビュー表示できません。\r\n関連付けされたアプリケーションで開きます。\r\n\r\nよろし"
+                 "いですか？") &&
         SafeToOpenExternally(shown, root_.empty() ? fs::path(shown).parent_path() : fs::path(root_)))
         QDesktopServices::openUrl(QUrl::fromLocalFile(Q(shown)));
 }
@@ -357,7 +359,8 @@ void PhotoDisplay::FillStrip(const std::string& path) {
     const bool dated = info.typeName == "JPEG イメージファイル" || info.typeName == "ビットマップ" ||
                        info.typeName == "FlashPix ファイル" || info.typeName == "SVG ファイル";
     strip_[0]->setText(QStringLiteral("種類　: ") + Q(info.typeName));
-    strip_[1]->setText(QStringLiteral("写真の撮影日: ") + (dated ? Q(ShootingTimeText(info.shootingTime)) : QStringLiteral("----")));
+    strip_[1]->setText(QStringLiteral("写真の撮影日: ") +
+                       (dated ? Q(ShootingTimeText(info.shootingTime)) : QStringLiteral("----")));
     strip_[1]->setEnabled(dated);
     strip_[2]->setText(QStringLiteral("更新日時　　: ") + Q(DateTimeText(info.fileTime)));
     strip_[3]->setText(QStringLiteral("大きさ: ") + Q(info.pixelText));

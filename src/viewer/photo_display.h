@@ -111,8 +111,8 @@ private:
     QToolButton* rotateLeft_ = nullptr;
     QToolButton* rotateRight_ = nullptr;
     QToolButton* gamma_ = nullptr;
-    QToolButton* play_ = nullptr;   // for a video: its playback
-    QWidget* player_ = nullptr;     // made on the first play
+    QToolButton* play_ = nullptr;  // for a video: its playback
+    QWidget* player_ = nullptr;    // made on the first play
     QStackedLayout* stack_ = nullptr;
     void PlayVideo();
     void StopVideo();

@@ -5,10 +5,10 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QUrl>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
+#include <QUrl>
 
 #include "viewer/empty_text.h"
 #include "viewer/thumbnail_provider.h"
@@ -39,7 +39,9 @@ Qt::ItemFlags PhotoSequenceModel::flags(const QModelIndex& index) const {
     return f;
 }
 
-QStringList PhotoSequenceModel::mimeTypes() const { return {QString::fromLatin1(kPhotoMime), QStringLiteral("text/uri-list")}; }
+QStringList PhotoSequenceModel::mimeTypes() const {
+    return {QString::fromLatin1(kPhotoMime), QStringLiteral("text/uri-list")};
+}
 
 QMimeData* PhotoSequenceModel::mimeData(const QModelIndexList& indexes) const {
     if (indexes.isEmpty() || !indexes.first().isValid()) return nullptr;
@@ -204,8 +206,8 @@ bool PhotoListView::viewportEvent(QEvent* e) {
         auto* help = static_cast<QHelpEvent*>(e);
         const QModelIndex at = indexAt(help->pos());
         if (hints_ && at.isValid() && hintText) {
-            QToolTip::showText(help->globalPos(), hintText(at.data(Qt::UserRole).toInt()), viewport(),
-                               visualRect(at), 30000);
+            QToolTip::showText(help->globalPos(), hintText(at.data(Qt::UserRole).toInt()), viewport(), visualRect(at),
+                               30000);
         } else {
             QToolTip::hideText();
         }

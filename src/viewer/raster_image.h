@@ -13,7 +13,8 @@ inline QImage ToQImage(const Raster& r) {
     if (r.Empty()) return {};
     QImage image(r.width, r.height, QImage::Format_RGB888);
     for (int y = 0; y < r.height; ++y)
-        std::memcpy(image.scanLine(y), r.rgb.data() + std::size_t(y) * std::size_t(r.width) * 3, std::size_t(r.width) * 3);
+        std::memcpy(image.scanLine(y), r.rgb.data() + std::size_t(y) * std::size_t(r.width) * 3,
+                    std::size_t(r.width) * 3);
     return image;
 }
 

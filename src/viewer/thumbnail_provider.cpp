@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "viewer/raster_image.h"
 #include "imaging/thumbnail.h"
+#include "viewer/raster_image.h"
 
 namespace velview::viewer {
 namespace {
 
 // Requests beyond this many are the oldest ones, for cards long scrolled past.
 constexpr std::size_t kMaxQueued = 256;
-
 
 }  // namespace
 
@@ -66,8 +65,8 @@ void ThumbnailProvider::Enqueue(Request r) {
         while (queue_.size() > kMaxQueued) {
             const Request& old = queue_.front();
             // Dropped: asked for again when its card is painted again.
-            QMetaObject::invokeMethod(this, [this, key = Key(old.photo, old.fourUp ? 4 : 3)] { pending_.remove(key); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, key = Key(old.photo, old.fourUp ? 4 : 3)] { pending_.remove(key); }, Qt::QueuedConnection);
             queue_.pop_front();
         }
         if (running_ < pool_.maxThreadCount()) {
@@ -97,7 +96,10 @@ void ThumbnailProvider::Work() {
         QImage image;
         if (!r.path.empty() && maker.MakeFromFile(r.path)) image = ToQImage(maker.Result());
         QMetaObject::invokeMethod(
-            this, [this, g = r.generation, p = r.photo, f = r.fourUp, i = std::move(image)]() mutable { Deliver(g, p, f, std::move(i)); },
+            this,
+            [this, g = r.generation, p = r.photo, f = r.fourUp, i = std::move(image)]() mutable {
+                Deliver(g, p, f, std::move(i));
+            },
             Qt::QueuedConnection);
     }
 }

@@ -14,7 +14,8 @@
 namespace velview::viewer {
 
 TitleWindow::TitleWindow(bool startUp, QWidget* parent)
-    : QDialog(parent, startUp ? Qt::SplashScreen | Qt::FramelessWindowHint : Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent,
+              startUp ? Qt::SplashScreen | Qt::FramelessWindowHint : Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
       startUp_(startUp) {
     setFixedSize(440, 220);
     setWindowTitle(QStringLiteral("バージョン情報"));
@@ -77,7 +78,8 @@ void TitleWindow::paintEvent(QPaintEvent* e) {
     title.setBold(true);
     g.setFont(title);
     g.setPen(QColor(0x20, 0x30, 0x50));
-    g.drawText(QRect(24, 36, width() - 200, 40), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kApplicationTitle));
+    g.drawText(QRect(24, 36, width() - 200, 40), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8(kApplicationTitle));
     // The version, centred in blue below the picture: 12 pt, bold and underlined.
     QFont version = font();
     version.setPointSize(12);

@@ -28,9 +28,9 @@
 #include "data/db_exp_inp.h"
 #include "data/ei_control.h"
 #include "data/field_index.h"
+#include "data/open_delivery.h"
 #include "data/pct_info.h"
 #include "data/photo_xml_reader.h"
-#include "data/open_delivery.h"
 #include "data/standard_match.h"
 #include "ent/current_standard.h"
 #include "viewer/icons.h"
@@ -47,10 +47,26 @@ namespace {
 constexpr int kNodeRole = Qt::UserRole + 1;
 constexpr int kHistoryMax = 10;
 
-const char* const kCheckCaptions[] = {"情報エラー",   "代表写真",   "提出頻度写真",
-                                      "検査済写真",   "指摘あり写真", "未検査写真",
-                                      "写真の撮影日(Exif)がない写真", "改竄された写真(小黒板電子化)", "重複した写真"};
-enum CheckIndex { kInfoError, kRepresentative, kFrequency, kInspected, kFindings, kUnchecked, kNoExif, kTampered, kDuplicate };
+const char* const kCheckCaptions[] = {"情報エラー",
+                                      "代表写真",
+                                      "提出頻度写真",
+                                      "検査済写真",
+                                      "指摘あり写真",
+                                      "未検査写真",
+                                      "写真の撮影日(Exif)がない写真",
+                                      "改竄された写真(小黒板電子化)",
+                                      "重複した写真"};
+enum CheckIndex {
+    kInfoError,
+    kRepresentative,
+    kFrequency,
+    kInspected,
+    kFindings,
+    kUnchecked,
+    kNoExif,
+    kTampered,
+    kDuplicate
+};
 
 double FileDate(const fs::path& file) {
     struct stat st {};
@@ -236,7 +252,8 @@ void TreePane::BuildPanel() {
         connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
             // 代表写真 and 提出頻度写真 exclude each other when both are offered.
             if (on && i == kRepresentative && !checks_[kFrequency]->isHidden()) checks_[kFrequency]->setChecked(false);
-            if (on && i == kFrequency && !checks_[kRepresentative]->isHidden()) checks_[kRepresentative]->setChecked(false);
+            if (on && i == kFrequency && !checks_[kRepresentative]->isHidden())
+                checks_[kRepresentative]->setChecked(false);
             RefreshClearState();
         });
     }
@@ -272,7 +289,8 @@ void TreePane::LoadHistory() {
 void TreePane::SaveSettings() const {
     TExtRegistry r(kTreeSection);
     items_.Save(r);
-    for (int n = 0; n < easy_->count() && n <= kHistoryMax; ++n) r.WriteString("SiboriWord " + std::to_string(n), S(easy_->itemText(n)));
+    for (int n = 0; n < easy_->count() && n <= kHistoryMax; ++n)
+        r.WriteString("SiboriWord " + std::to_string(n), S(easy_->itemText(n)));
     r.WriteBool("KantanDown", easyToggle_->isChecked());
     r.WriteBool("ClearPctFlg", clearFlagsToo_);
 }
@@ -289,8 +307,9 @@ QString TreePane::NormaliseFlags(const QString& text) {
 
 void TreePane::OpenFlagPicker() {
     if (flagPicker_) return;  // only one at a time
-    auto* picker = new FlagPicker(flags_->currentText() == QString::fromUtf8(kNoCondition) ? QString() : flags_->currentText(),
-                                  clearFlagsToo_, this);
+    auto* picker =
+        new FlagPicker(flags_->currentText() == QString::fromUtf8(kNoCondition) ? QString() : flags_->currentText(),
+                       clearFlagsToo_, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->adjustSize();
     const int width = std::max({208, flags_->width(), picker->sizeHint().width()});
@@ -313,7 +332,8 @@ void TreePane::ShowMode(bool easy) {
     // per level.
     modes_->setCurrentIndex(easy ? 1 : 0);
     for (int i = 0; i < modes_->count(); ++i)
-        modes_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == modes_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        modes_->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                         i == modes_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     modes_->adjustSize();
     panel_->adjustSize();
 }
@@ -339,7 +359,9 @@ void TreePane::RelabelRows() {
         const bool shown = k < levelCount_;
         rowLabels_[k]->setVisible(shown);
         rows_[k]->setVisible(shown);
-        if (shown) rowLabels_[k]->setText(QString::fromUtf8(TreeItems()[static_cast<std::size_t>(levels[static_cast<std::size_t>(k)])].label));
+        if (shown)
+            rowLabels_[k]->setText(
+                QString::fromUtf8(TreeItems()[static_cast<std::size_t>(levels[static_cast<std::size_t>(k)])].label));
     }
 }
 
@@ -394,7 +416,9 @@ PhotoFilter TreePane::CurrentFilter() const {
         for (QChar c : flags_->currentText())
             if (c >= QChar('0') && c <= QChar('9')) f.sortFlags.push_back(c.unicode() - '0');
     }
-    const auto on = [&](int i) { return checks_[static_cast<std::size_t>(i)]->isChecked() && !checks_[static_cast<std::size_t>(i)]->isHidden(); };
+    const auto on = [&](int i) {
+        return checks_[static_cast<std::size_t>(i)]->isChecked() && !checks_[static_cast<std::size_t>(i)]->isHidden();
+    };
     f.infoError = on(kInfoError);
     f.representative = on(kRepresentative);
     f.frequency = on(kFrequency);
@@ -441,7 +465,8 @@ void TreePane::LoadFolder(const std::string& folder) {
         const TDBExpInp* f = control_.Format();
         if (!loaded_ || (f && !f->Problems.empty())) {
             static const std::vector<LoadProblem> kNone;
-            Warning(this, LoadProblemsMessage(folder, f ? f->Problems : kNone, f && loaded_ ? f->Photos.Count() : 0, loaded_));
+            Warning(this, LoadProblemsMessage(folder, f ? f->Problems : kNone, f && loaded_ ? f->Photos.Count() : 0,
+                                              loaded_));
         }
     } else if (loaded_ && control_.Format()) {
         // The same data: the standard is still matched to it (it may have been changed since).
@@ -472,8 +497,10 @@ void TreePane::LoadFolder(const std::string& folder) {
         UpdateConditionRows();
         BuildTree(reloaded);
         if (const TDBExpInp* f = control_.Format()) {
-            hasSvg_ = hasSvg_ || FolderHoldsExtension(f->PhotoFolder, ".svg") || FolderHoldsExtension(f->DrawingFolder, ".svg");
-            hasMp4_ = hasMp4_ || FolderHoldsExtension(f->PhotoFolder, ".mp4") || FolderHoldsExtension(f->DrawingFolder, ".mp4");
+            hasSvg_ = hasSvg_ || FolderHoldsExtension(f->PhotoFolder, ".svg") ||
+                      FolderHoldsExtension(f->DrawingFolder, ".svg");
+            hasMp4_ = hasMp4_ || FolderHoldsExtension(f->PhotoFolder, ".mp4") ||
+                      FolderHoldsExtension(f->DrawingFolder, ".mp4");
         }
     } else {
         dataFileSize_ = 0;
@@ -570,7 +597,9 @@ void TreePane::BuildTree(bool reloaded) {
     SelectNode(classTree_.Select(conditions, EasyMode()));
     loading_ = false;
     if (!allFilesAvailable_) {
-        Information(this, "サムネイルが表示されていない写真については、保存先のメディアを\r挿入してから再度「絞込」を行ってください。");
+        Information(this,
+                    "サムネイルが表示されていない写真については、保存先のメディアを\r挿入してから再度「絞込」を行ってく"
+                    "ださい。");
         allFilesAvailable_ = true;
     }
 }
@@ -644,7 +673,8 @@ void TreePane::SelectNode(const ClassNode& node) {
     for (std::size_t k = 1; item && k < chain.size(); ++k) {
         QStandardItem* next = nullptr;
         for (int r = 0; r < item->rowCount(); ++r)
-            if (item->child(r)->data(kNodeRole).value<quintptr>() == reinterpret_cast<quintptr>(chain[k])) next = item->child(r);
+            if (item->child(r)->data(kNodeRole).value<quintptr>() == reinterpret_cast<quintptr>(chain[k]))
+                next = item->child(r);
         item = next;
     }
     if (!item) item = model_.item(0);

@@ -9,23 +9,23 @@
 namespace velview::viewer {
 
 struct MainWindowSettings {
-    int viewStyle = 2;      // "ViewStyle": list size 1..4 (0 when none was ever stored)
+    int viewStyle = 2;  // "ViewStyle": list size 1..4 (0 when none was ever stored)
     bool placementSaved = false;
-    int leftWidth = 269;    // "pnlITV"
-    int infoWidth = 0;      // "pnlPIV"; 0 until stored: the information pane's own width
-    int listHeight = 0;     // "pnlPB_H"; 0 until stored: three rows of 中 cards
-    bool showDisplay = true;  // "miVP"
-    int viewTitle = 2;      // "ViewTitle"
-    bool treeImportOrder = true;  // "TVGetPctSort"
-    bool treeAscending = true;    // "TVUpSort"
+    int leftWidth = 269;           // "pnlITV"
+    int infoWidth = 0;             // "pnlPIV"; 0 until stored: the information pane's own width
+    int listHeight = 0;            // "pnlPB_H"; 0 until stored: three rows of 中 cards
+    bool showDisplay = true;       // "miVP"
+    int viewTitle = 2;             // "ViewTitle"
+    bool treeImportOrder = true;   // "TVGetPctSort"
+    bool treeAscending = true;     // "TVUpSort"
     PhotoOrderSetting photoOrder;  // "PctSort", "PctUpSort"
-    bool skoGrid = true;    // "SkoGrid"
-    bool showMark = true;   // "ShowMark"
-    bool fileInfoHints = true;  // "ShowPctFileInfoHint"
-    int fileNameWidth = 260;  // "pnlFileNameWidth"
-    int commentSetsState = 2;  // "InpIspCmtSet"
-    std::string directory;  // "Directory", under the suite's shared key
-    std::string picSaveDir;  // "PicSaveDir"
+    bool skoGrid = true;           // "SkoGrid"
+    bool showMark = true;          // "ShowMark"
+    bool fileInfoHints = true;     // "ShowPctFileInfoHint"
+    int fileNameWidth = 260;       // "pnlFileNameWidth"
+    int commentSetsState = 2;      // "InpIspCmtSet"
+    std::string directory;         // "Directory", under the suite's shared key
+    std::string picSaveDir;        // "PicSaveDir"
 
     void Load();
     void Save() const;

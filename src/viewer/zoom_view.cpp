@@ -11,17 +11,16 @@
 #include <cstring>
 
 #include "common/file_io.h"
-#include "viewer/raster_image.h"
 #include "imaging/graphic_info.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/picture_loader.h"
 #include "viewer/icons.h"
+#include "viewer/raster_image.h"
 
 namespace velview::viewer {
 namespace {
 
 constexpr int kMargin = 8;  // around the picture: the frame and its shadow
-
 
 bool IsJpegName(const std::string& p) {
     const auto dot = p.find_last_of('.');
@@ -64,7 +63,8 @@ ZoomView::~ZoomView() { ++*serial_; }
 QPoint ZoomView::ScrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
 bool ZoomView::Previewable(const std::string& path) {
-    return TGraphicInfo::Instance().IsOneOf(path, {GraphicKind::Jpeg, GraphicKind::Tiff, GraphicKind::Mp4, GraphicKind::Svg});
+    return TGraphicInfo::Instance().IsOneOf(path,
+                                            {GraphicKind::Jpeg, GraphicKind::Tiff, GraphicKind::Mp4, GraphicKind::Svg});
 }
 
 void ZoomView::ShowFile(const std::string& path, const QString& medium) {
@@ -331,7 +331,8 @@ void ZoomView::ZoomToRect(QRect r) {
     const QSize v = viewport()->size();
     // The rectangle fills the window along its limiting direction.
     const double e = zoom_.Effective();
-    const double z = std::min(zoom_.MaximumZoom(), e * std::min(static_cast<double>(v.width()) / r.width(), static_cast<double>(v.height()) / r.height()));
+    const double z = std::min(zoom_.MaximumZoom(), e * std::min(static_cast<double>(v.width()) / r.width(),
+                                                                static_cast<double>(v.height()) / r.height()));
     const QPointF centre = QPointF(r.center()) + QPointF(ScrollPosition());
     const QRect before = PictureRect();
     if (!zoom_.SetZoom(z)) return;
@@ -349,7 +350,8 @@ void ZoomView::ZoomToRect(QRect r) {
 void ZoomView::wheelEvent(QWheelEvent* e) {
     if (pressed_ != Qt::NoButton || !zoom_.HasPicture()) return;
     const double eff = zoom_.Effective();
-    const double value = e->angleDelta().y() > 0 ? std::min(zoom_.MaximumZoom(), 1.2 * eff) : std::max(ZoomModel::kMinimum, 0.8 * eff);
+    const double value =
+        e->angleDelta().y() > 0 ? std::min(zoom_.MaximumZoom(), 1.2 * eff) : std::max(ZoomModel::kMinimum, 0.8 * eff);
     ZoomAround(e->position(), value, false, false);
 }
 
@@ -379,7 +381,8 @@ void ZoomView::paintEvent(QPaintEvent* e) {
         QFont f = font();
         f.setPointSize(7);
         g.setFont(f);
-        const char* const lines[] = {"このファイルは", "プレビュー表示", "できません。", "関連付けされた", "アプリケーショ", "ンで開くことが", "できます。"};
+        const char* const lines[] = {"このファイルは", "プレビュー表示", "できません。", "関連付けされた",
+                                     "アプリケーショ", "ンで開くことが", "できます。"};
         for (int i = 0; i < 7; ++i) g.drawText(box.left() + 5, box.top() + 4 + 10 * i + 8, QString::fromUtf8(lines[i]));
         return;
     }
@@ -405,7 +408,8 @@ void ZoomView::paintEvent(QPaintEvent* e) {
     const int ex = std::min(image_.width(), static_cast<int>(std::ceil((visible.right() + 1 - pic.left()) / factor)));
     const int ey = std::min(image_.height(), static_cast<int>(std::ceil((visible.bottom() + 1 - pic.top()) / factorY)));
     const QRect source(sx, sy, std::max(1, ex - sx), std::max(1, ey - sy));
-    const QRectF target(pic.left() + sx * factor, pic.top() + sy * factorY, source.width() * factor, source.height() * factorY);
+    const QRectF target(pic.left() + sx * factor, pic.top() + sy * factorY, source.width() * factor,
+                        source.height() * factorY);
     g.setRenderHint(QPainter::SmoothPixmapTransform, factor < 4);
     g.drawImage(target, image_, source);
     if (gesture_) {

@@ -8,22 +8,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QMimeData>
-#include <QUrl>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <numeric>
 
 #include "browse/photo_order.h"
-#include "common/ext_registry.h"
 #include "browse/viewer_rules.h"
+#include "common/ext_registry.h"
 #include "data/db_exp_inp.h"
 #include "data/ei_control.h"
 #include "data/field_index.h"
@@ -124,7 +124,8 @@ TEST_F(MainWindowTest, OpensDeliveryWithTreeComboCounterAndStatus) {
     const auto& seq = Sequence();
     const int position = static_cast<int>(std::find(seq.begin(), seq.end(), 9) - seq.begin()) + 1;
     window->SelectPosition(position);
-    EXPECT_TRUE(window->StatusText(2).endsWith(QStringLiteral("番目のメディアを挿入し、再読み込み（F5）を行って下さい。")))
+    EXPECT_TRUE(
+        window->StatusText(2).endsWith(QStringLiteral("番目のメディアを挿入し、再読み込み（F5）を行って下さい。")))
         << window->StatusText(2).toStdString();
 
     WaitForThumbnails();
@@ -224,7 +225,10 @@ TEST_F(MainWindowTest, PhotoOrderAndListSizes) {
         window->SetListSize(size);
         QApplication::processEvents();
         if (size < 4) {
-            EXPECT_EQ(window->List()->Delegate()->ThumbnailRect(QRect(QPoint(0, 0), window->List()->Delegate()->CardSize())).size(),
+            EXPECT_EQ(window->List()
+                          ->Delegate()
+                          ->ThumbnailRect(QRect(QPoint(0, 0), window->List()->Delegate()->CardSize()))
+                          .size(),
                       ThumbnailProvider::AreaOf(size));
             EXPECT_TRUE(window->Display()->isVisible());
         } else {
@@ -239,8 +243,8 @@ TEST_F(MainWindowTest, PhotoOrderAndListSizes) {
             EXPECT_FALSE(window->Action("showDisplay")->isEnabled());
         }
         WaitForThumbnails();
-        static const char* const names[] = {"main-window-small.png", "main-window-medium-2.png", "main-window-large.png",
-                                            "main-window-four.png"};
+        static const char* const names[] = {"main-window-small.png", "main-window-medium-2.png",
+                                            "main-window-large.png", "main-window-four.png"};
         if (size != 2) Screenshot(window.get(), names[size - 1]);
     }
     window->SetListSize(2);
@@ -334,7 +338,9 @@ TEST_F(MainWindowTest, InspectionStatesSurviveOnlyTheSameData) {
     // An edition-3 delivery under an edition-5 standard: the standard is switched to the
     // edition its 適用要領基準 names, and said so.
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], "適用要領基準 '土木200406-01' に合わせて、使用する適用基準（案）を '国土交通省[平成16年6月版]' に設定します。");
+    EXPECT_EQ(
+        told[0],
+        "適用要領基準 '土木200406-01' に合わせて、使用する適用基準（案）を '国土交通省[平成16年6月版]' に設定します。");
     EXPECT_EQ(CurrentStandard().code, "C00001606");
     // Without states, nothing is asked at all.
     window->ChooseFolder((kSamples / "r5-clean" / "PHOTO").string() + "/");
@@ -391,7 +397,8 @@ TEST_F(MainWindowTest, FourUpShowsTwoByTwoAroundTheCurrentPhoto) {
     const QRect current = list->visualRect(list->currentIndex());
     EXPECT_TRUE(viewport.contains(current)) << "the current photo is in sight";
     const int row = list->currentIndex().row();
-    const QModelIndex first = list->model()->index(row - row % 2, 0), second = list->model()->index(row - row % 2 + 1, 0);
+    const QModelIndex first = list->model()->index(row - row % 2, 0),
+                      second = list->model()->index(row - row % 2 + 1, 0);
     EXPECT_EQ(list->visualRect(first).top(), list->visualRect(second).top()) << "two cards a row";
     EXPECT_LT(list->visualRect(first).right(), list->visualRect(second).left());
     EXPECT_LE(list->visualRect(second).right(), viewport.right());
@@ -455,7 +462,8 @@ TEST_F(MainWindowTest, DefaultSizesShowTheirContent) {
     bool fileNameWhole = false, titleCut = false;
     for (QLabel* l : info->ValueLabels()) {
         if (l->text() == QStringLiteral("P0000004.JPG")) fileNameWhole = true;
-        if (l->toolTip().startsWith(QStringLiteral("下層路盤工の敷均し")) && l->text().endsWith(QChar(0x2026))) titleCut = true;
+        if (l->toolTip().startsWith(QStringLiteral("下層路盤工の敷均し")) && l->text().endsWith(QChar(0x2026)))
+            titleCut = true;
     }
     EXPECT_TRUE(fileNameWhole);
     EXPECT_TRUE(titleCut);

@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -26,9 +26,9 @@
 #include "viewer/inspection_panel.h"
 #include "viewer/main_window.h"
 #include "viewer/photo_display.h"
-#include "viewer/zoom_view.h"
 #include "viewer/qt_text.h"
 #include "viewer/tree_pane.h"
+#include "viewer/zoom_view.h"
 
 namespace velview::viewer {
 namespace {

@@ -2,11 +2,10 @@
 // brightness through the edit pipeline, as pixels.
 #include <gtest/gtest.h>
 
-
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QByteArray>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <fstream>
@@ -92,20 +91,19 @@ TEST(PhotoDisplay, ZoomStepsFitAndRefinedDecode) {
     EXPECT_TRUE(view->Model().FitMode());
 }
 
-std::string Base64(const std::string& in) {
-    return QByteArray::fromStdString(in).toBase64().toStdString();
-}
+std::string Base64(const std::string& in) { return QByteArray::fromStdString(in).toBase64().toStdString(); }
 
 // An SVG photo of electronic blackboards: the photo layer, the blackboard and an annotation.
 std::string WriteSvgPhoto(const QTemporaryDir& dir, const std::string& photoJpeg, const std::string& boardJpeg) {
     const auto image = [](const std::string& jpeg, int x, int y, int w, int h) {
-        return "<image x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) + "\" height=\"" +
-               std::to_string(h) + "\" xlink:href=\"data:image/jpeg;base64," + Base64(jpeg) + "\"/>";
+        return "<image x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) +
+               "\" height=\"" + std::to_string(h) + "\" xlink:href=\"data:image/jpeg;base64," + Base64(jpeg) + "\"/>";
     };
     const std::string svg =
         "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-        "width=\"640\" height=\"480\"><g id=\"dcp_org_img\">" + image(photoJpeg, 0, 0, 640, 480) +
-        "</g><g id=\"dcp_chalkboard_img\">" + image(boardJpeg, 0, 320, 240, 160) + "</g><g id=\"dcp_annotation\"></g></svg>";
+        "width=\"640\" height=\"480\"><g id=\"dcp_org_img\">" +
+        image(photoJpeg, 0, 0, 640, 480) + "</g><g id=\"dcp_chalkboard_img\">" + image(boardJpeg, 0, 320, 240, 160) +
+        "</g><g id=\"dcp_annotation\"></g></svg>";
     const std::string path = dir.filePath(QStringLiteral("P0000001.SVG")).toStdString();
     std::ofstream(path, std::ios::binary) << svg;
     return path;
@@ -120,7 +118,8 @@ TEST(PhotoDisplay, SvgPartSwitches) {
         photo.assign(std::istreambuf_iterator<char>(in), {});
         Raster green;
         green.Allocate(240, 160);
-        for (std::size_t i = 0; i < green.rgb.size(); i += 3) green.rgb[i] = 20, green.rgb[i + 1] = 160, green.rgb[i + 2] = 40;
+        for (std::size_t i = 0; i < green.rgb.size(); i += 3)
+            green.rgb[i] = 20, green.rgb[i + 1] = 160, green.rgb[i + 2] = 40;
         board = EncodeJpeg(green, 90);
     }
     const std::string svg = WriteSvgPhoto(dir, photo, board);
@@ -141,7 +140,8 @@ TEST(PhotoDisplay, SvgPartSwitches) {
     blackboard->setChecked(false);
     QElapsedTimer t;
     t.start();
-    while ((display.EditBusy() || !view->Ready()) && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while ((display.EditBusy() || !view->Ready()) && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_NE(display.ShownFile(), svg) << "an edited rendition";
     EXPECT_GT(At(view, 0.1, 0.9).red(), 150);
     // A JPEG photo has no such switches.
@@ -206,7 +206,8 @@ TEST(PhotoDisplay, RotationAndBrightnessAsPixels) {
     {
         QElapsedTimer t;
         t.start();
-        while ((display.EditBusy() || !view->Ready()) && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while ((display.EditBusy() || !view->Ready()) && t.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     EXPECT_EQ(display.Rotation(), 0) << "90 + 3 × 90";
     EXPECT_EQ(display.ShownFile(), photo) << "no turn at all: the photo as delivered";
