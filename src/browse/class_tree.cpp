@@ -147,6 +147,11 @@ int TreeItemList::ItemNumber(int i) const {
     return n >= 1 && n <= static_cast<int>(kTreeItems.size()) ? n : 0;
 }
 
+bool TreeItemList::Optional(int i) const {
+    const int n = ItemNumber(i);
+    return n == 1 || n == 2 || n == 6 || n == 7;
+}
+
 std::vector<int> TreeItemList::LevelItems() const {
     std::vector<int> levels;
     for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {

@@ -35,6 +35,8 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
     // The item number of entry i (0 when the caption names none).
     int ItemNumber(int i) const;
+    // Whether entry i may be switched off: 工種, 種別 and 細別 always stay in the tree.
+    bool Optional(int i) const;
     // The level map: for each checked entry in list order, its item number - 1.
     std::vector<int> LevelItems() const;
 

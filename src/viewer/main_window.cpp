@@ -62,17 +62,13 @@
 #include "viewer/raster_image.h"
 #include "viewer/thumbnail_provider.h"
 #include "viewer/title_window.h"
+#include "viewer/tree_items_dialog.h"
 #include "viewer/tree_pane.h"
 
 namespace velview::viewer {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string WithSlash(std::string s) {
-    if (!s.empty() && s.back() != '/') s += '/';
-    return s;
-}
 
 QWidget* Placeholder(const QString& title, QWidget* parent) {
     auto* w = new QLabel(title, parent);
@@ -113,9 +109,9 @@ void MainWindow::CreatePanes() {
     connect(paneSwitch_, &QPushButton::clicked, this, [this] {
         const bool tree = !showTree_;
         const bool info = !showInfo_;
-        QSignalBlocker a(Action("showTree")), b(Action("showInfo"));
-        Action("showTree")->setChecked(tree);
-        Action("showInfo")->setChecked(info);
+        QSignalBlocker a(Action(Cmd::ShowTree)), b(Action(Cmd::ShowInfo));
+        Action(Cmd::ShowTree)->setChecked(tree);
+        Action(Cmd::ShowInfo)->setChecked(info);
         showTree_ = tree;
         showInfo_ = info;
         ApplyPaneVisibility();
@@ -186,12 +182,8 @@ void MainWindow::CreatePanes() {
     statusBar()->addWidget(status2_, 1);
 
     connect(tree_, &TreePane::SelectionChanged, this, &MainWindow::RebuildPhotoSequence);
-    connect(tree_, &TreePane::BusyStarted, this, [this] {
-        if (QAction* a = Action("folder")) a->setEnabled(false);
-    });
-    connect(tree_, &TreePane::BusyEnded, this, [this] {
-        if (QAction* a = Action("folder")) a->setEnabled(true);
-    });
+    connect(tree_, &TreePane::BusyStarted, this, [this] { Action(Cmd::Folder)->setEnabled(false); });
+    connect(tree_, &TreePane::BusyEnded, this, [this] { Action(Cmd::Folder)->setEnabled(true); });
     connect(tree_->TreeView(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu menu(this);
         const QModelIndex at = tree_->TreeView()->indexAt(p);
@@ -208,7 +200,7 @@ void MainWindow::CreatePanes() {
                            });
         }
         QMenu* sort = menu.addMenu(QStringLiteral("並べ替え(&S)"));
-        for (const char* name : {"treeImport", "treeClass", "treeUp", "treeDown"}) sort->addAction(Action(name));
+        for (Cmd id : {Cmd::TreeImport, Cmd::TreeClass, Cmd::TreeUp, Cmd::TreeDown}) sort->addAction(Action(id));
         menu.exec(tree_->TreeView()->viewport()->mapToGlobal(p));
     });
     connect(photoCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -217,7 +209,7 @@ void MainWindow::CreatePanes() {
         ShowCurrentPhoto();
         if (viewMode_ == 0) list_->SelectPosition(position_);
         if (viewMode_ == 1) grid_->SelectPosition(position_);
-        if (QAction* a = Action("copy")) a->setEnabled(photoCombo_->count() > 0);
+        Action(Cmd::Copy)->setEnabled(photoCombo_->count() > 0);
     });
     connect(list_, &PhotoListView::PositionChosen, this, &MainWindow::SelectPosition);
     list_->Model()->pathOf = [this](int photo) { return PhotoPath(photo); };
@@ -253,9 +245,8 @@ void MainWindow::CreatePanes() {
         UpdateCommandStates();
         UpdateStatusBar();
     });
-    connect(display_, &PhotoDisplay::Rotated, this, [this](int angle) {
-        if (QAction* a = Action(("rotate" + std::to_string(angle)).c_str())) a->setChecked(true);
-    });
+    connect(display_, &PhotoDisplay::Rotated, this,
+            [this](int angle) { commands_->Rotation(angle / 90)->setChecked(true); });
     connect(display_, &PhotoDisplay::ViewChanged, this, [this](int) { FillReferenceMenu(); });
     connect(display_, &PhotoDisplay::PriorClicked, this, [this] { MoveBy(-1); });
     connect(display_, &PhotoDisplay::NextClicked, this, [this] { MoveBy(1); });
@@ -289,237 +280,9 @@ void MainWindow::ApplyPaneVisibility() {
     leftColumn_->setVisible(showTree_ || info);
     tree_->setVisible(showTree_);
     classStrip_->setVisible(!showTree_ && viewMode_ != 1);
-    if (QAction* a = Action("showInfo")) a->setEnabled(viewMode_ != 1);
-    if (QAction* a = Action("showDisplay")) a->setEnabled(!fourUp);
+    Action(Cmd::ShowInfo)->setEnabled(viewMode_ != 1);
+    Action(Cmd::ShowDisplay)->setEnabled(!fourUp);
     UpdateClassStrip();
-}
-
-// --- settings ---------------------------------------------------------------------------
-
-void MainWindow::RestoreSettings() {
-    settings_.Load();
-    // Sizes never stored come from the font and the cards: the information column shows its
-    // labels and a file name whole, the list three rows of 中 cards above the inspection strip.
-    if (settings_.infoWidth <= 0) settings_.infoWidth = info_->PreferredWidth();
-    if (settings_.listHeight <= 0) {
-        // The list and what shares its area: the photo combo's strip and the inspection strip.
-        int around = 0;
-        for (int i = 0; i < listArea_->layout()->count(); ++i)
-            if (QWidget* w = listArea_->layout()->itemAt(i)->widget(); w && w != listStack_)
-                around += w->sizeHint().height() + 1;
-        settings_.listHeight = list_->HeightForRows(3, 2) + around + 4;
-    }
-    TExtRegistry store(kMainWindowSection);
-    bool placed = false;
-    if (settings_.placementSaved) {
-        auto p = store.LoadWindowPlacement(kMainWindowSection, true);
-        if (p && p->hasBounds) {
-            setGeometry(p->left, p->top, std::max(p->width, 640), std::max(p->height, 480));
-            if (p->windowState == 2) setWindowState(Qt::WindowMaximized);
-            placed = true;
-        } else if (p && p->windowState == 2) {
-            // Bounds that were never stored leave the state to restore.
-            setWindowState(Qt::WindowMaximized);
-            placed = true;
-        } else if (const QScreen* s = screen()) {
-            int l = 0, t = 0;
-            TExtRegistry::CentredPosition(s->availableGeometry().width(), s->availableGeometry().height(), width(),
-                                          height(), l, t);
-            move(l, t);
-            placed = true;
-        }
-    }
-    if (!placed) setWindowState(Qt::WindowMaximized);
-    columns_->setSizes(
-        {settings_.leftWidth, settings_.infoWidth, std::max(645, width() - settings_.leftWidth - settings_.infoWidth)});
-    client_->setSizes({std::max(200, client_->height() - settings_.listHeight), settings_.listHeight});
-    Action("showDisplay")->setChecked(settings_.showDisplay);
-    const int size = settings_.viewStyle >= 1 && settings_.viewStyle <= 3 ? settings_.viewStyle : 4;
-    SetListSize(size);
-    Action(std::array{"titleFile", "titleTitle", "titlePlace"}[static_cast<std::size_t>(settings_.viewTitle - 1)])
-        ->setChecked(true);
-    Action(settings_.treeImportOrder ? "treeImport" : "treeClass")->setChecked(true);
-    Action(settings_.treeAscending ? "treeUp" : "treeDown")->setChecked(true);
-    tree_->SetTreeOrder(settings_.treeImportOrder, settings_.treeAscending);
-    Action(std::array{"orderClass", "orderFile", "orderTitle", "orderPlace",
-                      "orderDate"}[static_cast<std::size_t>(settings_.photoOrder.order) - 1])
-        ->setChecked(true);
-    Action(settings_.photoOrder.ascending ? "orderUp" : "orderDown")->setChecked(true);
-    Action("skoGrid")->setChecked(settings_.skoGrid);
-    Action("showMark")->setChecked(settings_.showMark);
-    Action("hints")->setChecked(settings_.fileInfoHints);
-    list_->SetHints(settings_.fileInfoHints);
-    Action(settings_.commentSetsState == 2 ? "commentFindings" : "commentInspected")->setChecked(true);
-    inspection_->SetCommentState(settings_.commentSetsState);
-    info_->SetMarks(settings_.showMark);
-    info_->SetSkoTable(settings_.skoGrid);
-    photoCombo_->setMinimumWidth(settings_.fileNameWidth);
-}
-
-void MainWindow::SaveSettings() {
-    const QList<int> widths = columns_->sizes();
-    if (widths.size() == 3) {
-        if (widths[0] > 0) settings_.leftWidth = widths[0];
-        if (widths[1] > 0) settings_.infoWidth = widths[1];
-    }
-    const QList<int> heights = client_->sizes();
-    if (heights.size() == 2 && heights[1] > 0) settings_.listHeight = heights[1];
-    settings_.directory = tree_->Folder().empty() ? settings_.directory : tree_->Folder();
-    settings_.Save();
-    TExtRegistry store(kMainWindowSection);
-    WindowPlacement p;
-    p.windowState = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
-    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-    p.hasBounds = true;
-    p.boundsAreNormal = normalGeometry().isValid();
-    p.left = g.left();
-    p.top = g.top();
-    p.width = g.width();
-    p.height = g.height();
-    store.SaveWindowPlacement(kMainWindowSection, p, true);
-}
-
-// --- start, folder choice, reload, close ------------------------------------------------
-
-std::string MainWindow::FolderToOpen() const {
-    std::error_code ec;
-    if (!folderArgument_.empty() && fs::is_directory(folderArgument_, ec))
-        // A construction folder stands for its PHOTO sub-folder, a folder of media for its
-        // first medium; OpenFolder finds the data folder.
-        return WithSlash(fs::absolute(folderArgument_).lexically_normal().string());
-    if (const fs::path program = ProgramFolder(); !program.empty()) {
-        if (CurrentStandard().id == "P22012403" && !FindEntryNoCase(program, "PHOTO.XML").empty())
-            return WithSlash(program.string());
-        const fs::path photo = FindEntryNoCase(program, "PHOTO");
-        if (!photo.empty() && !FindEntryNoCase(photo, "PHOTO.XML").empty()) return WithSlash(photo.string());
-    }
-    return WithSlash(settings_.directory);
-}
-
-void MainWindow::showEvent(QShowEvent* e) {
-    QMainWindow::showEvent(e);
-    if (shownOnce_) return;
-    shownOnce_ = true;
-    // Where the program lies, under the suite's shared key, for the tools that start it.
-    if (const fs::path program = ProgramFolder(); !program.empty())
-        TExtRegistry("VelXmlViewer", false).WriteString("InsFolder", WithSlash(program.string()));
-    RestoreSettings();
-    const std::string folder = FolderToOpen();
-    QTimer::singleShot(0, this, [this, folder] { OpenFolder(folder); });
-}
-
-void MainWindow::OpenFolder(const std::string& named) {
-    const DeliveryFolderChoice choice = ResolveDeliveryFolder(named);
-    const std::string& folder = choice.dataFolder;
-    control_.SetKnownMedia(choice.media);
-    data_ = IdentifyData(folder);
-    tree_->LoadFolder(folder);
-    UpdateTitle();
-    ResetInspectionStates();
-    ApplyPaneVisibility();
-}
-
-void MainWindow::ResetInspectionStates() {
-    TPctStateList::Instance().Clear();
-    inspection_->Refresh();
-    RepaintLists();
-}
-
-bool MainWindow::ConfirmInspectionLoss(const char* lead, const char* question) {
-    if (!InspectionDataPresent(TPctStateList::Instance())) return true;
-    return AskYesNo(this, InspectionLossText(lead, question));
-}
-
-bool MainWindow::FolderSelection() {
-    QAction* command = Action("folder");
-    command->setEnabled(false);
-    FolderDialog dialog(tree_->Folder().empty() ? settings_.directory : tree_->Folder(), this);
-    const bool chosen = dialog.exec() == QDialog::Accepted;
-    if (chosen) ChooseFolder(dialog.Result());
-    command->setEnabled(true);
-    // A takeover asking for its next medium learns from this whether one was chosen.
-    return chosen;
-}
-
-void MainWindow::ChooseFolder(const std::string& named) {
-    const DeliveryFolderChoice choice = ResolveDeliveryFolder(named);
-    const std::string& folder = choice.dataFolder;
-    const DataIdentity next = IdentifyData(folder);
-    if (SameData(next, data_)) {
-        // The same data (another medium of the delivery, or the folder again): the inspection
-        // states stay, and so do the media known of the delivery unless the folder of all of
-        // them was chosen now.
-        if (!choice.media.empty()) control_.SetKnownMedia(choice.media);
-        tree_->LoadFolder(folder);
-        UpdateTitle();
-    } else if (!control_.TakeoverRunning() &&
-               ConfirmInspectionLoss("新たに PHOTO フォルダを選択すると、", "新たに PHOTO フォルダを選択しますか？")) {
-        data_ = next;
-        sequence_.clear();
-        list_->ClearList();
-        thumbnails_->Clear();
-        paths_.clear();
-        tree_->ClearConditions();
-        tree_->ResetFilterState();
-        control_.SetKnownMedia(choice.media);
-        tree_->LoadFolder(folder);
-        UpdateTitle();
-        ResetInspectionStates();
-        if (!Action("showTree")->isChecked()) Action("showTree")->setChecked(true);
-    }
-}
-
-void MainWindow::Reload() {
-    if (reloadGuard_) return;
-    reloadGuard_ = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{reloadGuard_};
-    const std::string folder = tree_->Folder();
-    if (folder.empty()) return;
-    // A medium that is not there answers no free-space question.
-    for (;;) {
-        struct statvfs vfs {};
-        if (::statvfs(folder.c_str(), &vfs) == 0) break;
-        const auto answer = QMessageBox::warning(
-            this, QApplication::applicationDisplayName(),
-            MessageText(
-                "メディアが挿入されていないか、デバイスの準備ができていません。\r\rメディアを確認してください。"),
-            QMessageBox::Abort | QMessageBox::Retry, QMessageBox::Retry);
-        if (answer != QMessageBox::Retry) return;
-    }
-    const DataIdentity before = Data() ? DataIdentity{data_.hash, data_.size, Data()->Photos.Count()} : DataIdentity{};
-    if (!SameData(IdentifyData(folder), data_) &&
-        !ConfirmInspectionLoss("再読み込みを行うと、", "再読み込みを行いますか？"))
-        return;
-    thumbnails_->Clear();
-    paths_.clear();
-    // The photo shown stays shown when it is still there (and, with the same data, the list
-    // keeps its place).
-    keepPhoto_ = position_ >= 1 && position_ <= static_cast<int>(sequence_.size())
-                     ? sequence_[static_cast<std::size_t>(position_ - 1)]
-                     : -1;
-    tree_->LoadFolder(folder);
-    keepPhoto_ = -1;
-    UpdateTitle();
-    data_ = IdentifyData(folder, Data());
-    if (!Data() || !SameData(data_, before)) {
-        ResetInspectionStates();
-        tree_->ClearConditions();
-    }
-    if (!Action("showTree")->isChecked()) Action("showTree")->setChecked(true);
-    RepaintLists();
-}
-
-void MainWindow::closeEvent(QCloseEvent* e) {
-    const std::string lead = std::string(kApplicationTitle) + " を終了すると、";
-    if (!ConfirmInspectionLoss(lead.c_str(), "終了してもよろしいですか？")) {
-        e->ignore();
-        return;
-    }
-    SaveSettings();
-    e->accept();
 }
 
 // --- the photo sequence -----------------------------------------------------------------
@@ -591,8 +354,8 @@ void MainWindow::ShowCurrentPhoto() {
         display_->SetDeliveryRoot(ConstructionFilePath(tree_->Folder(), "").string());
         display_->SetPhoto(PhotoPath(photo), medium, std::move(drawings));
         // Brightness and rotation start afresh with every photo.
-        Action("gamma0")->setChecked(true);
-        Action("rotate0")->setChecked(true);
+        commands_->Brightness(0)->setChecked(true);
+        commands_->Rotation(0)->setChecked(true);
         FillReferenceMenu();
     }
     UpdateStatusBar();
@@ -643,9 +406,7 @@ CardData MainWindow::Card(int photo) const {
 
 void MainWindow::SetListSize(int size) {
     settings_.viewStyle = (size >= 1 && size <= 4) ? size : 2;
-    Action(std::array{"sizeSmall", "sizeMedium", "sizeLarge",
-                      "sizeFour"}[static_cast<std::size_t>(settings_.viewStyle - 1)])
-        ->setChecked(true);
+    Action(ListSizeCommand(settings_.viewStyle))->setChecked(true);
     ApplyPaneVisibility();
     list_->SetListSize(settings_.viewStyle);
     UpdateCommandStates();
@@ -653,30 +414,27 @@ void MainWindow::SetListSize(int size) {
 
 void MainWindow::SetCaptionMode(int mode) {
     settings_.viewTitle = (mode >= 1 && mode <= 3) ? mode : 1;
-    Action(std::array{"titleFile", "titleTitle", "titlePlace"}[static_cast<std::size_t>(settings_.viewTitle - 1)])
-        ->setChecked(true);
+    Action(CaptionCommand(settings_.viewTitle))->setChecked(true);
     list_->Model()->AllChanged();
 }
 
 void MainWindow::SetPhotoOrder(PhotoOrder order) {
     settings_.photoOrder.order = order;
-    Action(std::array{"orderClass", "orderFile", "orderTitle", "orderPlace",
-                      "orderDate"}[static_cast<std::size_t>(order) - 1])
-        ->setChecked(true);
+    Action(OrderCommand(order))->setChecked(true);
     RebuildPhotoSequence();
 }
 
 void MainWindow::SetPhotoOrderAscending(bool ascending) {
     settings_.photoOrder.ascending = ascending;
-    Action(ascending ? "orderUp" : "orderDown")->setChecked(true);
+    Action(ascending ? Cmd::OrderUp : Cmd::OrderDown)->setChecked(true);
     RebuildPhotoSequence();
 }
 
 void MainWindow::SetTreeOrder(bool importOrder, bool ascending) {
     settings_.treeImportOrder = importOrder;
     settings_.treeAscending = ascending;
-    Action(importOrder ? "treeImport" : "treeClass")->setChecked(true);
-    Action(ascending ? "treeUp" : "treeDown")->setChecked(true);
+    Action(importOrder ? Cmd::TreeImport : Cmd::TreeClass)->setChecked(true);
+    Action(ascending ? Cmd::TreeUp : Cmd::TreeDown)->setChecked(true);
     tree_->SetTreeOrder(importOrder, ascending);
 }
 
@@ -695,9 +453,9 @@ void MainWindow::UpdateTitle() {
     }
     setWindowTitle(Q(MainWindowTitle(xml, name)));
     const std::string file = fs::path(ConstructionFile()).filename().string();
-    Action("constructionXml")->setText(QStringLiteral("工事管理情報 - ") + Q(file) + QStringLiteral(" (&X)..."));
-    Action("photoXml")->setEnabled(xml);
-    Action("constructionXml")->setEnabled(xml && IsRegularFile(ConstructionFile()));
+    Action(Cmd::ConstructionXml)->setText(QStringLiteral("工事管理情報 - ") + Q(file) + QStringLiteral(" (&X)..."));
+    Action(Cmd::PhotoXml)->setEnabled(xml);
+    Action(Cmd::ConstructionXml)->setEnabled(xml && IsRegularFile(ConstructionFile()));
 }
 
 void MainWindow::UpdateStatusBar() {
@@ -750,15 +508,9 @@ void MainWindow::GridColumnSettings() {
 
 void MainWindow::OnZoomChanged() {
     const ZoomModel& z = display_->Canvas()->Model();
-    const char* name = "zoomFit";
-    if (!z.FitMode()) {
-        static const std::pair<int, const char*> kSteps[] = {{25, "zoom25"},   {50, "zoom50"},   {100, "zoom100"},
-                                                             {200, "zoom200"}, {400, "zoom400"}, {800, "zoom800"}};
-        name = nullptr;
-        for (const auto& [percent, step] : kSteps)
-            if (std::lround(z.Requested() * 100) == percent) name = step;
-    }
-    for (QAction* a : Action("zoomFit")->actionGroup()->actions()) a->setChecked(name && a == Action(name));
+    QAction* current =
+        z.FitMode() ? Action(Cmd::ZoomFit) : commands_->Zoom(static_cast<int>(std::lround(z.Requested() * 100)));
+    for (QAction* a : Action(Cmd::ZoomFit)->actionGroup()->actions()) a->setChecked(a == current);
     UpdateCommandStates();
 }
 
@@ -780,17 +532,15 @@ void MainWindow::UpdateCommandStates() {
     // Zoom needs the display; rotation and brightness follow the display's edit buttons.
     const bool displayed = settings_.showDisplay && !(viewMode_ == 0 && settings_.viewStyle == 4);
     const ZoomModel& z = display_->Canvas()->Model();
-    Action("zoomMenu")->setEnabled(listed && displayed);
-    for (const auto& [percent, name] : std::initializer_list<std::pair<int, const char*>>{
-             {25, "zoom25"}, {50, "zoom50"}, {100, "zoom100"}, {200, "zoom200"}, {400, "zoom400"}, {800, "zoom800"}})
-        Action(name)->setEnabled(z.StepAllowed(percent / 100.0));
-    Action("rotateMenu")->setEnabled(display_->EditsEnabled());
-    Action("brightnessMenu")->setEnabled(display_->EditsEnabled());
-    Action("referenceMenu")->setEnabled(listed && display_->DrawingCount() > 0);
-    Action("prior")->setEnabled(current && position_ > 1);
-    Action("next")->setEnabled(current && position_ < static_cast<int>(sequence_.size()));
-    Action("copy")->setEnabled(photoCombo_->count() > 0);
-    Action("reload")->setEnabled(!tree_->Folder().empty());
+    Action(Cmd::ZoomMenu)->setEnabled(listed && displayed);
+    for (int percent : kZoomPercents) commands_->Zoom(percent)->setEnabled(z.StepAllowed(percent / 100.0));
+    Action(Cmd::RotateMenu)->setEnabled(display_->EditsEnabled());
+    Action(Cmd::BrightnessMenu)->setEnabled(display_->EditsEnabled());
+    Action(Cmd::ReferenceMenu)->setEnabled(listed && display_->DrawingCount() > 0);
+    Action(Cmd::Prior)->setEnabled(current && position_ > 1);
+    Action(Cmd::Next)->setEnabled(current && position_ < static_cast<int>(sequence_.size()));
+    Action(Cmd::Copy)->setEnabled(photoCombo_->count() > 0);
+    Action(Cmd::Reload)->setEnabled(!tree_->Folder().empty());
 }
 
 void MainWindow::SetInspectionState(int state, bool allListed) {
@@ -809,163 +559,11 @@ void MainWindow::SetAllPrintTargets(bool on) {
     RepaintLists();
 }
 
-void MainWindow::ShowListContextMenu(const QPoint& at) {
-    QMenu menu(this);
-    const bool listed = !sequence_.empty();
-    menu.addAction(QStringLiteral("写真確認 (&C)"))->setEnabled(false);
-    menu.addAction(QStringLiteral("写真比較（&H)"))->setEnabled(false);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("「検査済」にする (&I)"), this, [this] { SetInspectionState(1, false); })
-        ->setEnabled(listed);
-    menu.addAction(QStringLiteral("「指摘あり」にする (&U)"), this, [this] { SetInspectionState(2, false); })
-        ->setEnabled(listed);
-    menu.addAction(QStringLiteral("「－」にする (&N)"), this, [this] { SetInspectionState(0, false); })
-        ->setEnabled(listed);
-    QMenu* all = menu.addMenu(QStringLiteral("検査状態一括設定(&K)"));
-    all->setEnabled(sequence_.size() > 1);
-    all->addAction(QStringLiteral("全て「検査済」にする (&V)"), this, [this] { SetInspectionState(1, true); });
-    all->addAction(QStringLiteral("全て「指摘あり」にする (&X)"), this, [this] { SetInspectionState(2, true); });
-    all->addAction(QStringLiteral("全て「－」にする (&E)"), this, [this] { SetInspectionState(0, true); });
-    menu.addSeparator();
-    QMenu* titles = menu.addMenu(QStringLiteral("写真一覧タイトル切替(&T)"));
-    const QString titleCaptions[] = {QStringLiteral("ファイル名表示 (&F)"), QStringLiteral("写真タイトル表示 (&T)"),
-                                     QStringLiteral("撮影箇所表示 (&K)")};
-    for (int m = 1; m <= 3; ++m) {
-        QAction* a = titles->addAction(titleCaptions[m - 1], this, [this, m] { SetCaptionMode(m); });
-        a->setCheckable(true);
-        a->setChecked(settings_.viewTitle == m);
-    }
-    QMenu* sizes = menu.addMenu(QStringLiteral("サイズ切替(&S)"));
-    const QString sizeCaptions[] = {QStringLiteral("写真サイズ小 (&S)"), QStringLiteral("写真サイズ中 (&M)"),
-                                    QStringLiteral("写真サイズ大 (&L)"), QStringLiteral("写真4枚表示 (&4)")};
-    for (int s = 1; s <= 4; ++s) {
-        QAction* a = sizes->addAction(sizeCaptions[s - 1], this, [this, s] { SetListSize(s); });
-        a->setCheckable(true);
-        a->setChecked(settings_.viewStyle == s);
-    }
-    QMenu* sort = menu.addMenu(QStringLiteral("並べ替え(&N)"));
-    const QString orderCaptions[] = {QStringLiteral("分類名順(&B)"), QStringLiteral("ファイル名順(&F)"),
-                                     QStringLiteral("タイトル順(&T)"), QStringLiteral("撮影箇所順(&K)"),
-                                     QStringLiteral("撮影年月日順(&N)")};
-    for (int o = 1; o <= 5; ++o) {
-        QAction* a =
-            sort->addAction(orderCaptions[o - 1], this, [this, o] { SetPhotoOrder(static_cast<PhotoOrder>(o)); });
-        a->setCheckable(true);
-        a->setChecked(static_cast<int>(settings_.photoOrder.order) == o);
-    }
-    sort->addSeparator();
-    sort->addAction(Action("orderUp"));
-    sort->addAction(Action("orderDown"));
-    menu.addSeparator();
-    bool someUnmarked = false;
-    for (int photo : sequence_) {
-        const TPctSateItem* s = TPctStateList::Instance().Find(photo);
-        if (!s || !s->TestBits(1)) someUnmarked = true;
-    }
-    if (someUnmarked || !listed)
-        menu.addAction(QStringLiteral("全写真を印刷対象にする (&A)"), this, [this] { SetAllPrintTargets(true); })
-            ->setEnabled(listed);
-    else
-        menu.addAction(QStringLiteral("全写真を印刷対象から解除 (&R)"), this, [this] { SetAllPrintTargets(false); });
-    menu.addSeparator();
-    const bool fileThere = position_ >= 1 && position_ <= static_cast<int>(sequence_.size()) &&
-                           !PhotoPath(sequence_[static_cast<std::size_t>(position_ - 1)]).empty();
-    if (viewMode_ == 1) {
-        menu.addAction(QStringLiteral("一覧表示項目設定(&I)..."), this, &MainWindow::GridColumnSettings);
-        menu.addAction(QStringLiteral("列幅の初期化(&S)"), this, [this] { grid_->ResetColumnWidths(); });
-    }
-    menu.addAction(QStringLiteral("写真を任意フォルダに保存 (&D)..."), this, &MainWindow::SavePhotoFile)
-        ->setEnabled(fileThere);
-    menu.exec(at);
-}
-
-// --- file commands ------------------------------------------------------------------------
-
-void MainWindow::CopyToClipboard() {
-    TDBExpInp* f = Data();
-    if (!f || position_ < 1 || position_ > static_cast<int>(sequence_.size())) return;
-    const int photo = sequence_[static_cast<std::size_t>(position_ - 1)];
-    const std::string path = PhotoPath(photo);
-    if (path.empty()) {
-        Information(this, InsertMediumMessage(f->Photos.At(photo)->FieldView(fld::MdaNum)));
-        return;
-    }
-    Picture picture;
-    if (LoadPictureFile(path, picture, false) != 0 || picture.raster.Empty()) {
-        Warning(this, path + "\r\rこのファイルは読み込めません。");
-        return;
-    }
-    QApplication::clipboard()->setImage(ToQImage(picture.raster));
-}
-
-void MainWindow::SavePhotoFile() {
-    if (position_ < 1 || position_ > static_cast<int>(sequence_.size())) return;
-    const std::string source = PhotoPath(sequence_[static_cast<std::size_t>(position_ - 1)]);
-    if (source.empty()) return;
-    const fs::path src(source);
-    // "A|*.a|B|*.b" as Qt filters.
-    const QStringList parts = Q(SavePhotoFilter(src.extension().string())).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
-    const QString target =
-        QFileDialog::getSaveFileName(this, QString(), Q((fs::path(settings_.picSaveDir) / src.filename()).string()),
-                                     filters.join(QStringLiteral(";;")));
-    if (target.isEmpty()) return;
-    if (!SavePhotoTargetAllowed(src, S(target), tree_->Folder())) {
-        Warning(this, S(target) + "\r\r写真ファイル自身や成果品のフォルダには保存できません。");
-        return;
-    }
-    try {
-        WriteFileAtomic(S(target), ReadRegularFile(src, std::uint64_t(4) << 30));
-        settings_.picSaveDir = fs::path(S(target)).parent_path().string();
-    } catch (const IoError& e) {
-        Warning(this, e.what());
-    }
-}
-
-void MainWindow::OpenInformationFile(bool construction) {
-    if (construction) {
-        const std::string file = ConstructionFile();
-        if (!IsRegularFile(file)) {
-            Information(this, "工事管理ファイル(" + fs::path(file).filename().string() + ")が見つかりません。");
-            return;
-        }
-        if (SafeToOpenExternally(file, ConstructionFilePath(tree_->Folder(), "")))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(Q(file)));
-        return;
-    }
-    const fs::path xml = FindEntryNoCase(tree_->Folder(), "PHOTO.XML");
-    if (xml.empty() || !IsRegularFile(xml)) {
-        Information(this, "写真管理ファイル(PHOTO.XML)が見つかりません。");
-        return;
-    }
-    if (SafeToOpenExternally(xml, ConstructionFilePath(tree_->Folder(), "")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Q(xml.string())));
-}
-
 void MainWindow::TreeItemSettings() {
-    // Levels 1, 2, 6 and 7 may be switched off; 工種, 種別 and 細別 always stay.
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("分類ツリー表示項目設定"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto& entries = tree_->Items().Entries();
-    std::vector<std::pair<int, QCheckBox*>> boxes;
-    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-        const int number = tree_->Items().ItemNumber(i);
-        auto* box = new QCheckBox(Q(entries[static_cast<std::size_t>(i)].caption), &dialog);
-        box->setChecked(entries[static_cast<std::size_t>(i)].checked);
-        box->setEnabled(number == 1 || number == 2 || number == 6 || number == 7);
-        layout->addWidget(box);
-        boxes.emplace_back(i, box);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    TreeItemsDialog dialog(tree_->Items(), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    for (auto& [i, box] : boxes) entries[static_cast<std::size_t>(i)].checked = box->isChecked();
-    if (!Action("showTree")->isChecked()) Action("showTree")->setChecked(true);
+    dialog.Apply(tree_->Items());
+    if (!Action(Cmd::ShowTree)->isChecked()) Action(Cmd::ShowTree)->setChecked(true);
     tree_->ApplyItemSettings();
 }
 
@@ -974,14 +572,9 @@ void MainWindow::About() {
     about.exec();
 }
 
-}  // namespace velview::viewer
-
-namespace velview::viewer {
-
 void MainWindow::SetViewMode(int mode) {
     viewMode_ = (mode >= 0 && mode <= 2) ? mode : 0;
-    const char* names[] = {"viewList", "viewGrid", "viewFileInfo"};
-    Action(names[viewMode_])->setChecked(true);
+    Action(ViewModeCommand(viewMode_))->setChecked(true);
     ApplyViewMode();
     UpdateCommandStates();
 }

@@ -7,11 +7,13 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "browse/viewer_rules.h"
 #include "viewer/card_delegate.h"
+#include "viewer/command_table.h"
 #include "viewer/viewer_settings.h"
 
 class QAction;
@@ -64,7 +66,8 @@ public:
     QString StatusText(int panel) const;
     QString ComboText() const;
     QString CounterText() const;
-    QAction* Action(const char* name) const;
+    QAction* Action(Cmd id) const;
+    const CommandTable& Commands() const { return *commands_; }
     TreePane* Tree() const { return tree_; }
     PhotoListView* List() const { return list_; }
     PhotoDisplay* Display() const { return display_; }
@@ -98,7 +101,6 @@ protected:
 private:
     void CreatePanes();
     void CreateCommands();
-    QAction* AddAction(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key = {});
     void ApplyViewMode();
     void ApplyPaneVisibility();
     void RestoreSettings();
@@ -162,7 +164,7 @@ private:
     QComboBox* photoCombo_ = nullptr;
     QLabel* status1_ = nullptr;
     QLabel* status2_ = nullptr;
-    std::map<std::string, QAction*> actions_;
+    std::unique_ptr<CommandTable> commands_;
 };
 
 }  // namespace velview::viewer

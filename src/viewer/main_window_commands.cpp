@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "data/db_exp_inp.h"
+#include "viewer/command_table.h"
 #include "viewer/icons.h"
 #include "viewer/info_grid.h"
 #include "viewer/info_pane.h"
@@ -16,266 +17,187 @@
 
 namespace velview::viewer {
 
-QAction* MainWindow::AddAction(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key) {
-    auto* a = menu->addAction(caption);
-    a->setObjectName(QString::fromUtf8(name));
-    if (!key.isEmpty()) a->setShortcut(key);
-    actions_[name] = a;
-    return a;
+QAction* MainWindow::Action(Cmd id) const { return (*commands_)[id]; }
+
+namespace {
+
+// Adds the commands to a menu in order; Cmd::Count_ stands for a separator.
+void Fill(QMenu* menu, const CommandTable& table, std::initializer_list<Cmd> ids) {
+    for (Cmd id : ids) {
+        if (id == Cmd::Count_)
+            menu->addSeparator();
+        else if (QMenu* sub = table.Menu(id))
+            menu->addMenu(sub);
+        else
+            menu->addAction(table[id]);
+    }
 }
 
-QAction* MainWindow::Action(const char* name) const {
-    const auto it = actions_.find(name);
-    return it == actions_.end() ? nullptr : it->second;
+// Makes the switches one exclusive group, the first one on.
+void Exclusive(QObject* owner, std::initializer_list<QAction*> actions) {
+    auto* group = new QActionGroup(owner);
+    for (QAction* a : actions) group->addAction(a);
+    (*actions.begin())->setChecked(true);
 }
+
+constexpr Cmd kSeparator = Cmd::Count_;
+
+}  // namespace
 
 void MainWindow::CreateCommands() {
+    commands_ = std::make_unique<CommandTable>(this);
+    const CommandTable& t = *commands_;
+    const auto on = [&](Cmd id, auto handler) { connect(t[id], &QAction::triggered, this, handler); };
+    const auto toggled = [&](Cmd id, auto handler) { connect(t[id], &QAction::toggled, this, handler); };
+
     QMenuBar* bar = menuBar();
-    // ファイル
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    connect(AddAction(file, "folder", QStringLiteral("フォルダ選択 (&F)...")), &QAction::triggered, this,
-            &MainWindow::FolderSelection);
-    connect(AddAction(file, "reload", QStringLiteral("再読み込み (&R)"), QKeySequence(Qt::Key_F5)), &QAction::triggered,
-            this, &MainWindow::Reload);
-    QMenu* print = file->addMenu(QStringLiteral("印刷 (&P)..."));
-    AddAction(print, "printList", QStringLiteral("写真一覧印刷 (&P)..."), QKeySequence(Qt::CTRL | Qt::Key_P));
-    AddAction(print, "printHistory", QStringLiteral("検査履歴印刷 (&L)..."));
-    AddAction(print, "printFileInfo", QStringLiteral("ファイル情報印刷 (&F)..."));
-    actions_["printMenu"] = print->menuAction();
-    AddAction(file, "historyImport", QStringLiteral("検査履歴CSV取り込み (&I)..."));
-    AddAction(file, "historyExport", QStringLiteral("検査履歴CSV出力 (&O)..."));
-    AddAction(file, "fileInfoExport", QStringLiteral("ファイル情報CSV出力 (&L)..."));
-    QMenu* takeover = file->addMenu(QStringLiteral("検査履歴の引継ぎ(&T)..."));
-    AddAction(takeover, "takeoverImport", QStringLiteral("引継ぎデータ取り込み(&I)..."));
-    AddAction(takeover, "takeoverExport", QStringLiteral("引継ぎデータ出力(&O)..."));
-    file->addSeparator();
-    connect(AddAction(file, "exit", QStringLiteral("終了 (&X)")), &QAction::triggered, this, &QWidget::close);
+    Fill(t.Menu(Cmd::PrintMenu), t, {Cmd::PrintList, Cmd::PrintHistory, Cmd::PrintFileInfo});
+    Fill(t.Menu(Cmd::TakeoverMenu), t, {Cmd::TakeoverImport, Cmd::TakeoverExport});
+    Fill(file, t,
+         {Cmd::Folder, Cmd::Reload, Cmd::PrintMenu, Cmd::HistoryImport, Cmd::HistoryExport, Cmd::FileInfoExport,
+          Cmd::TakeoverMenu, kSeparator, Cmd::Exit});
+    on(Cmd::Folder, &MainWindow::FolderSelection);
+    on(Cmd::Reload, &MainWindow::Reload);
+    on(Cmd::Exit, &QWidget::close);
 
-    // 編集
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    connect(AddAction(edit, "copy", QStringLiteral("クリップボードへコピー(&C)")), &QAction::triggered, this,
-            &MainWindow::CopyToClipboard);
+    Fill(bar->addMenu(QStringLiteral("編集(&E)")), t, {Cmd::Copy});
+    on(Cmd::Copy, &MainWindow::CopyToClipboard);
 
-    // 表示
     QMenu* view = bar->addMenu(QStringLiteral("表示(&V)"));
-    connect(AddAction(view, "photoXml", QStringLiteral("写真管理情報 - PHOTO.XML (&P)...")), &QAction::triggered, this,
-            [this] { OpenInformationFile(false); });
-    connect(AddAction(view, "constructionXml", QStringLiteral("工事管理情報 - INDEX_C.XML (&X)...")),
-            &QAction::triggered, this, [this] { OpenInformationFile(true); });
-    view->addSeparator();
-    QAction* treeToggle = AddAction(view, "showTree", QStringLiteral("分類ツリー表示(&T)"));
-    treeToggle->setCheckable(true);
-    treeToggle->setChecked(true);
-    connect(treeToggle, &QAction::toggled, this, [this](bool on) {
-        showTree_ = on;
+    Fill(t.Menu(Cmd::ViewModeMenu), t, {Cmd::ViewList, Cmd::ViewGrid, Cmd::ViewFileInfo});
+    Fill(view, t,
+         {Cmd::PhotoXml, Cmd::ConstructionXml, kSeparator, Cmd::ShowTree, Cmd::ShowInfo, Cmd::ShowDisplay,
+          Cmd::ViewModeMenu, kSeparator, Cmd::Confirm, Cmd::Compare, Cmd::Prior, Cmd::Next, Cmd::ReferenceMenu,
+          Cmd::RotateMenu, Cmd::BrightnessMenu, Cmd::ZoomMenu});
+    referenceMenu_ = t.Menu(Cmd::ReferenceMenu);
+    on(Cmd::PhotoXml, [this] { OpenInformationFile(false); });
+    on(Cmd::ConstructionXml, [this] { OpenInformationFile(true); });
+    for (Cmd id : {Cmd::ShowTree, Cmd::ShowInfo, Cmd::ShowDisplay}) t[id]->setChecked(true);
+    toggled(Cmd::ShowTree, [this](bool checked) {
+        showTree_ = checked;
         ApplyPaneVisibility();
     });
-    QAction* infoToggle = AddAction(view, "showInfo", QStringLiteral("写真情報表示(&I)"));
-    infoToggle->setCheckable(true);
-    infoToggle->setChecked(true);
-    connect(infoToggle, &QAction::toggled, this, [this](bool on) {
-        showInfo_ = on;
+    toggled(Cmd::ShowInfo, [this](bool checked) {
+        showInfo_ = checked;
         ApplyPaneVisibility();
     });
-    QAction* displayToggle = AddAction(view, "showDisplay", QStringLiteral("写真表示(&V)"));
-    displayToggle->setCheckable(true);
-    displayToggle->setChecked(true);
-    connect(displayToggle, &QAction::toggled, this, [this](bool on) {
-        settings_.showDisplay = on;
+    toggled(Cmd::ShowDisplay, [this](bool checked) {
+        settings_.showDisplay = checked;
         ApplyPaneVisibility();
         UpdateCommandStates();
     });
-    QMenu* modes = view->addMenu(QStringLiteral("表示切替(&F)"));
-    actions_["viewModeMenu"] = modes->menuAction();
-    auto* modeGroup = new QActionGroup(this);
-    const char* modeNames[] = {"viewList", "viewGrid", "viewFileInfo"};
-    const QString modeCaptions[] = {QStringLiteral("写真一覧表示(&L)"), QStringLiteral("写真情報一覧表示(&G)"),
-                                    QStringLiteral("ファイル情報一覧表示(&F)")};
-    for (int m = 0; m < 3; ++m) {
-        QAction* a = AddAction(modes, modeNames[m], modeCaptions[m]);
-        a->setCheckable(true);
-        a->setChecked(m == 0);
-        modeGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, m] { SetViewMode(m); });
-    }
-    view->addSeparator();
-    AddAction(view, "confirm", QStringLiteral("写真確認(&C)"));
-    AddAction(view, "compare", QStringLiteral("写真比較(&H)"));
-    connect(AddAction(view, "prior", QStringLiteral("前の写真 (&P)"), QKeySequence(Qt::CTRL | Qt::Key_PageUp)),
-            &QAction::triggered, this, [this] { MoveBy(-1); });
-    connect(AddAction(view, "next", QStringLiteral("次の写真 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_PageDown)),
-            &QAction::triggered, this, [this] { MoveBy(1); });
-    referenceMenu_ = view->addMenu(QStringLiteral("写真・参考図切替 (&S)"));
-    actions_["referenceMenu"] = referenceMenu_->menuAction();
-    QMenu* rotate = view->addMenu(QStringLiteral("写真回転(&R)"));
-    actions_["rotateMenu"] = rotate->menuAction();
-    auto* rotateGroup = new QActionGroup(this);
-    const char* const rotateCaptions[] = {"&0°", "&90°", "&180°", "&270°"};
+    Exclusive(this, {t[Cmd::ViewList], t[Cmd::ViewGrid], t[Cmd::ViewFileInfo]});
+    on(Cmd::ViewList, [this] { SetViewMode(0); });
+    on(Cmd::ViewGrid, [this] { SetViewMode(1); });
+    on(Cmd::ViewFileInfo, [this] { SetViewMode(2); });
+    on(Cmd::Prior, [this] { MoveBy(-1); });
+    on(Cmd::Next, [this] { MoveBy(1); });
     for (int q = 0; q < 4; ++q) {
-        const std::string name = "rotate" + std::to_string(q * 90);
-        QAction* a = AddAction(rotate, name.c_str(), QString::fromUtf8(rotateCaptions[q]));
-        a->setCheckable(true);
-        a->setChecked(q == 0);
-        rotateGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, q] { display_->SetRotation(q * 90); });
+        t.Menu(Cmd::RotateMenu)->addAction(t.Rotation(q));
+        connect(t.Rotation(q), &QAction::triggered, this, [this, q] { display_->SetRotation(q * 90); });
     }
-    QMenu* bright = view->addMenu(QStringLiteral("明るさ補正(&A)"));
-    actions_["brightnessMenu"] = bright->menuAction();
+    Exclusive(this, {t.Rotation(0), t.Rotation(1), t.Rotation(2), t.Rotation(3)});
     auto* brightGroup = new QActionGroup(this);
-    for (int step = -5; step <= 3; ++step) {
-        const std::string name = "gamma" + std::to_string(step);
-        QAction* a = AddAction(bright, name.c_str(), BrightnessCaption(step));
-        a->setCheckable(true);
-        a->setChecked(step == 0);
-        brightGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, step] { display_->SetBrightness(step); });
+    for (int step = kBrightnessMin; step <= kBrightnessMax; ++step) {
+        t.Menu(Cmd::BrightnessMenu)->addAction(t.Brightness(step));
+        brightGroup->addAction(t.Brightness(step));
+        connect(t.Brightness(step), &QAction::triggered, this, [this, step] { display_->SetBrightness(step); });
     }
-    QMenu* zoom = view->addMenu(QStringLiteral("写真表示倍率 (&Z)"));
-    actions_["zoomMenu"] = zoom->menuAction();
+    t.Brightness(0)->setChecked(true);
     auto* zoomGroup = new QActionGroup(this);
-    QAction* fit = AddAction(zoom, "zoomFit", QStringLiteral("全体表示 (&Z)"));
-    fit->setCheckable(true);
-    fit->setChecked(true);
-    zoomGroup->addAction(fit);
-    connect(fit, &QAction::triggered, this, [this] { display_->Canvas()->SetZoom(0); });
-    for (int percent : {25, 50, 100, 200, 400, 800}) {
-        const std::string name = "zoom" + std::to_string(percent);
-        QAction* a = AddAction(zoom, name.c_str(), QStringLiteral("%1 %").arg(percent));
-        a->setCheckable(true);
-        zoomGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, percent] { display_->Canvas()->SetZoom(percent / 100.0); });
+    t.Menu(Cmd::ZoomMenu)->addAction(t[Cmd::ZoomFit]);
+    zoomGroup->addAction(t[Cmd::ZoomFit]);
+    t[Cmd::ZoomFit]->setChecked(true);
+    on(Cmd::ZoomFit, [this] { display_->Canvas()->SetZoom(0); });
+    for (int percent : kZoomPercents) {
+        t.Menu(Cmd::ZoomMenu)->addAction(t.Zoom(percent));
+        zoomGroup->addAction(t.Zoom(percent));
+        connect(t.Zoom(percent), &QAction::triggered, this,
+                [this, percent] { display_->Canvas()->SetZoom(percent / 100.0); });
     }
 
-    // 設定
     QMenu* set = bar->addMenu(QStringLiteral("設定(&S)"));
-    QMenu* titles = set->addMenu(QStringLiteral("写真一覧タイトル切替(&T)"));
-    auto* titleGroup = new QActionGroup(this);
-    const char* titleNames[] = {"titleFile", "titleTitle", "titlePlace"};
-    const QString titleCaptions[] = {QStringLiteral("ファイル名(&F)"), QStringLiteral("写真タイトル(&T)"),
-                                     QStringLiteral("撮影箇所(&K)")};
-    for (int m = 1; m <= 3; ++m) {
-        QAction* a = AddAction(titles, titleNames[m - 1], titleCaptions[m - 1]);
-        a->setCheckable(true);
-        titleGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, m] { SetCaptionMode(m); });
-    }
-    QMenu* sizes = set->addMenu(QStringLiteral("サイズ切替(&M)"));
-    auto* sizeGroup = new QActionGroup(this);
-    const char* sizeNames[] = {"sizeSmall", "sizeMedium", "sizeLarge", "sizeFour"};
-    const QString sizeCaptions[] = {QStringLiteral("小(&S)"), QStringLiteral("中(&M)"), QStringLiteral("大(&L)"),
-                                    QStringLiteral("4枚(&4)")};
-    for (int s = 1; s <= 4; ++s) {
-        QAction* a = AddAction(sizes, sizeNames[s - 1], sizeCaptions[s - 1]);
-        a->setCheckable(true);
-        sizeGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, s] { SetListSize(s); });
-    }
-    QAction* hints = AddAction(set, "hints", QStringLiteral("ファイル情報のヒント表示(&F)"));
-    hints->setCheckable(true);
-    connect(hints, &QAction::toggled, this, [this](bool on) {
-        settings_.fileInfoHints = on;
-        list_->SetHints(on);
+    Fill(set->addMenu(QStringLiteral("写真一覧タイトル切替(&T)")), t,
+         {Cmd::TitleFile, Cmd::TitleTitle, Cmd::TitlePlace});
+    Exclusive(this, {t[Cmd::TitleFile], t[Cmd::TitleTitle], t[Cmd::TitlePlace]});
+    on(Cmd::TitleFile, [this] { SetCaptionMode(1); });
+    on(Cmd::TitleTitle, [this] { SetCaptionMode(2); });
+    on(Cmd::TitlePlace, [this] { SetCaptionMode(3); });
+    Fill(set->addMenu(QStringLiteral("サイズ切替(&M)")), t,
+         {Cmd::SizeSmall, Cmd::SizeMedium, Cmd::SizeLarge, Cmd::SizeFour});
+    Exclusive(this, {t[Cmd::SizeSmall], t[Cmd::SizeMedium], t[Cmd::SizeLarge], t[Cmd::SizeFour]});
+    on(Cmd::SizeSmall, [this] { SetListSize(1); });
+    on(Cmd::SizeMedium, [this] { SetListSize(2); });
+    on(Cmd::SizeLarge, [this] { SetListSize(3); });
+    on(Cmd::SizeFour, [this] { SetListSize(4); });
+    Fill(set, t, {Cmd::Hints});
+    toggled(Cmd::Hints, [this](bool checked) {
+        settings_.fileInfoHints = checked;
+        list_->SetHints(checked);
     });
-    QMenu* treeSort = set->addMenu(QStringLiteral("分類ツリーの並べ替え(&S)"));
-    auto* treeOrderGroup = new QActionGroup(this);
-    auto* treeDirGroup = new QActionGroup(this);
-    QAction* treeImport = AddAction(treeSort, "treeImport", QStringLiteral("取り込み順(&T)"));
-    QAction* treeClass = AddAction(treeSort, "treeClass", QStringLiteral("分類名順(&B)"));
-    treeSort->addSeparator();
-    QAction* treeUp = AddAction(treeSort, "treeUp", QStringLiteral("昇順(&U)"));
-    QAction* treeDown = AddAction(treeSort, "treeDown", QStringLiteral("降順(&D)"));
-    for (QAction* a : {treeImport, treeClass}) {
-        a->setCheckable(true);
-        treeOrderGroup->addAction(a);
-    }
-    for (QAction* a : {treeUp, treeDown}) {
-        a->setCheckable(true);
-        treeDirGroup->addAction(a);
-    }
-    connect(treeImport, &QAction::triggered, this, [this] { SetTreeOrder(true, settings_.treeAscending); });
-    connect(treeClass, &QAction::triggered, this, [this] { SetTreeOrder(false, settings_.treeAscending); });
-    connect(treeUp, &QAction::triggered, this, [this] { SetTreeOrder(settings_.treeImportOrder, true); });
-    connect(treeDown, &QAction::triggered, this, [this] { SetTreeOrder(settings_.treeImportOrder, false); });
-
-    QMenu* photoSort = set->addMenu(QStringLiteral("写真の並べ替え(&N)"));
-    auto* orderGroup = new QActionGroup(this);
-    auto* dirGroup = new QActionGroup(this);
-    const char* orderNames[] = {"orderClass", "orderFile", "orderTitle", "orderPlace", "orderDate"};
-    const QString orderCaptions[] = {QStringLiteral("分類順(&B)"), QStringLiteral("ファイル名順(&F)"),
-                                     QStringLiteral("タイトル順(&T)"), QStringLiteral("撮影箇所順(&K)"),
-                                     QStringLiteral("撮影年月日順(&N)")};
-    for (int o = 1; o <= 5; ++o) {
-        QAction* a = AddAction(photoSort, orderNames[o - 1], orderCaptions[o - 1]);
-        a->setCheckable(true);
-        orderGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, o] { SetPhotoOrder(static_cast<PhotoOrder>(o)); });
-    }
-    photoSort->addSeparator();
-    QAction* up = AddAction(photoSort, "orderUp", QStringLiteral("昇順(&U)"));
-    QAction* down = AddAction(photoSort, "orderDown", QStringLiteral("降順(&D)"));
-    for (QAction* a : {up, down}) {
-        a->setCheckable(true);
-        dirGroup->addAction(a);
-    }
-    connect(up, &QAction::triggered, this, [this] { SetPhotoOrderAscending(true); });
-    connect(down, &QAction::triggered, this, [this] { SetPhotoOrderAscending(false); });
-    set->addSeparator();
-    QAction* sko = AddAction(set, "skoGrid", QStringLiteral("施工管理値を表形式で表示(&L)"));
-    sko->setCheckable(true);
-    connect(sko, &QAction::toggled, this, [this](bool on) {
-        settings_.skoGrid = on;
-        info_->SetSkoTable(on);
+    Fill(set->addMenu(QStringLiteral("分類ツリーの並べ替え(&S)")), t,
+         {Cmd::TreeImport, Cmd::TreeClass, kSeparator, Cmd::TreeUp, Cmd::TreeDown});
+    Exclusive(this, {t[Cmd::TreeImport], t[Cmd::TreeClass]});
+    Exclusive(this, {t[Cmd::TreeUp], t[Cmd::TreeDown]});
+    on(Cmd::TreeImport, [this] { SetTreeOrder(true, settings_.treeAscending); });
+    on(Cmd::TreeClass, [this] { SetTreeOrder(false, settings_.treeAscending); });
+    on(Cmd::TreeUp, [this] { SetTreeOrder(settings_.treeImportOrder, true); });
+    on(Cmd::TreeDown, [this] { SetTreeOrder(settings_.treeImportOrder, false); });
+    Fill(set->addMenu(QStringLiteral("写真の並べ替え(&N)")), t,
+         {Cmd::OrderClass, Cmd::OrderFile, Cmd::OrderTitle, Cmd::OrderPlace, Cmd::OrderDate, kSeparator, Cmd::OrderUp,
+          Cmd::OrderDown});
+    Exclusive(this, {t[Cmd::OrderClass], t[Cmd::OrderFile], t[Cmd::OrderTitle], t[Cmd::OrderPlace], t[Cmd::OrderDate]});
+    Exclusive(this, {t[Cmd::OrderUp], t[Cmd::OrderDown]});
+    for (PhotoOrder o :
+         {PhotoOrder::Class, PhotoOrder::FileName, PhotoOrder::Title, PhotoOrder::Place, PhotoOrder::Date})
+        on(OrderCommand(o), [this, o] { SetPhotoOrder(o); });
+    on(Cmd::OrderUp, [this] { SetPhotoOrderAscending(true); });
+    on(Cmd::OrderDown, [this] { SetPhotoOrderAscending(false); });
+    QMenu* comment = new QMenu(QStringLiteral("検査コメント入力時の設定 (&O)"), set);
+    Fill(comment, t, {Cmd::CommentFindings, Cmd::CommentInspected});
+    Fill(set, t, {kSeparator, Cmd::SkoGrid, Cmd::Standard, Cmd::ShowMark, Cmd::GridColumns, Cmd::TreeItems});
+    set->addMenu(comment);
+    toggled(Cmd::SkoGrid, [this](bool checked) {
+        settings_.skoGrid = checked;
+        info_->SetSkoTable(checked);
     });
-    AddAction(set, "standard", QStringLiteral("適用基準（案）選択(&K)..."));
-    QAction* marks = AddAction(set, "showMark", QStringLiteral("記入必要度の記号を表示(&H)"));
-    marks->setCheckable(true);
-    connect(marks, &QAction::toggled, this, [this](bool on) {
-        settings_.showMark = on;
-        info_->SetMarks(on);
-        grid_->Rebuild(Data() ? &Data()->Photos : nullptr, sequence_, on);
+    toggled(Cmd::ShowMark, [this](bool checked) {
+        settings_.showMark = checked;
+        info_->SetMarks(checked);
+        grid_->Rebuild(Data() ? &Data()->Photos : nullptr, sequence_, checked);
         grid_->SelectPosition(position_);
     });
-    connect(AddAction(set, "gridColumns", QStringLiteral("一覧表示項目設定(&I)...")), &QAction::triggered, this,
-            &MainWindow::GridColumnSettings);
-    connect(AddAction(set, "treeItems", QStringLiteral("分類ツリー表示項目設定(&B)...")), &QAction::triggered, this,
-            &MainWindow::TreeItemSettings);
-    QMenu* comment = set->addMenu(QStringLiteral("検査コメント入力時の設定 (&O)"));
-    auto* commentGroup = new QActionGroup(this);
-    QAction* toFindings = AddAction(comment, "commentFindings", QStringLiteral("「－」 → 「指摘あり」 (&U)"));
-    QAction* toInspected = AddAction(comment, "commentInspected", QStringLiteral("「－」 → 「検査済」 (&I)"));
-    for (QAction* a : {toFindings, toInspected}) {
-        a->setCheckable(true);
-        commentGroup->addAction(a);
-    }
-    connect(toFindings, &QAction::triggered, this, [this] {
+    on(Cmd::GridColumns, &MainWindow::GridColumnSettings);
+    on(Cmd::TreeItems, &MainWindow::TreeItemSettings);
+    Exclusive(this, {t[Cmd::CommentFindings], t[Cmd::CommentInspected]});
+    on(Cmd::CommentFindings, [this] {
         settings_.commentSetsState = 2;
         inspection_->SetCommentState(2);
     });
-    connect(toInspected, &QAction::triggered, this, [this] {
+    on(Cmd::CommentInspected, [this] {
         settings_.commentSetsState = 1;
         inspection_->SetCommentState(1);
     });
 
     // ヘルプ
-    QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
-    connect(AddAction(help, "about", QStringLiteral("バージョン情報 (&A)...")), &QAction::triggered, this,
-            &MainWindow::About);
+    Fill(bar->addMenu(QStringLiteral("ヘルプ(&H)")), t, {Cmd::About});
+    on(Cmd::About, &MainWindow::About);
 
     // The commands whose windows come later are there, and disabled.
-    for (const char* later :
-         {"printList", "printHistory", "printFileInfo", "historyImport", "historyExport", "fileInfoExport",
-          "takeoverImport", "takeoverExport", "viewFileInfo", "confirm", "compare", "standard"})
-        Action(later)->setEnabled(false);
-    Action("printMenu")->setEnabled(false);
+    for (Cmd later : {Cmd::PrintMenu, Cmd::PrintList, Cmd::PrintHistory, Cmd::PrintFileInfo, Cmd::HistoryImport,
+                      Cmd::HistoryExport, Cmd::FileInfoExport, Cmd::TakeoverImport, Cmd::TakeoverExport,
+                      Cmd::ViewFileInfo, Cmd::Confirm, Cmd::Compare, Cmd::Standard})
+        t[later]->setEnabled(false);
 
     // The toolbar: the same actions.
     QToolBar* tools = addToolBar(QStringLiteral("ツールバー"));
     tools->setObjectName(QStringLiteral("tools"));
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const auto button = [&](const char* action, const char* icon, const QString& caption) {
+    const auto button = [&](Cmd action, const char* icon, const QString& caption) {
         // Icon and short caption belong to the action, so they survive its state changes.
-        QAction* a = Action(action);
+        QAction* a = t[action];
         a->setIcon(ToolIcon(icon));
         a->setIconText(caption);
         auto* b = new QToolButton(tools);
@@ -284,42 +206,39 @@ void MainWindow::CreateCommands() {
         tools->addWidget(b);
         return b;
     };
-    button("folder", "folder", QStringLiteral("ﾌｫﾙﾀﾞ選択"));
-    QToolButton* printButton = button("printList", "print", QStringLiteral("印  刷"));
+    button(Cmd::Folder, "folder", QStringLiteral("ﾌｫﾙﾀﾞ選択"));
+    QToolButton* printButton = button(Cmd::PrintList, "print", QStringLiteral("印  刷"));
     printButton->setPopupMode(QToolButton::MenuButtonPopup);
-    printButton->setMenu(print);
-    QToolButton* info = button("photoXml", "info", QStringLiteral("工事情報"));
+    printButton->setMenu(t.Menu(Cmd::PrintMenu));
+    QToolButton* info = button(Cmd::PhotoXml, "info", QStringLiteral("工事情報"));
     auto* infoMenu = new QMenu(info);
-    infoMenu->addAction(Action("photoXml"));
-    infoMenu->addAction(Action("constructionXml"));
+    infoMenu->addAction(t[Cmd::PhotoXml]);
+    infoMenu->addAction(t[Cmd::ConstructionXml]);
     info->setMenu(infoMenu);
     info->setPopupMode(QToolButton::InstantPopup);
     tools->addSeparator();
-    button("showTree", "tree", QStringLiteral("ﾂﾘｰ表示"));
-    button("showInfo", "info", QStringLiteral("情報表示"));
-    button("showDisplay", "photo", QStringLiteral("写真表示"));
+    button(Cmd::ShowTree, "tree", QStringLiteral("ﾂﾘｰ表示"));
+    button(Cmd::ShowInfo, "info", QStringLiteral("情報表示"));
+    button(Cmd::ShowDisplay, "photo", QStringLiteral("写真表示"));
     // The button steps through the view modes that are offered.
-    QAction* cycle = new QAction(QStringLiteral("表示切替"), this);
-    actions_["viewCycle"] = cycle;
-    connect(cycle, &QAction::triggered, this, [this] {
-        const char* names[] = {"viewList", "viewGrid", "viewFileInfo"};
+    on(Cmd::ViewCycle, [this] {
         for (int k = 1; k <= 3; ++k) {
             const int m = (viewMode_ + k) % 3;
-            if (Action(names[m])->isEnabled()) {
+            if (Action(ViewModeCommand(m))->isEnabled()) {
                 SetViewMode(m);
                 return;
             }
         }
     });
-    QToolButton* modeButton = button("viewCycle", "view", QStringLiteral("表示切替"));
-    modeButton->setMenu(modes);
+    QToolButton* modeButton = button(Cmd::ViewCycle, "view", QStringLiteral("表示切替"));
+    modeButton->setMenu(t.Menu(Cmd::ViewModeMenu));
     modeButton->setPopupMode(QToolButton::MenuButtonPopup);
-    button("compare", "compare", QStringLiteral("写真比較"));
+    button(Cmd::Compare, "compare", QStringLiteral("写真比較"));
     tools->addSeparator();
-    button("prior", "prior", QStringLiteral("前の写真"));
-    button("next", "next", QStringLiteral("次の写真"));
+    button(Cmd::Prior, "prior", QStringLiteral("前の写真"));
+    button(Cmd::Next, "next", QStringLiteral("次の写真"));
     tools->addSeparator();
-    button("exit", "exit", QStringLiteral("終　了"));
+    button(Cmd::Exit, "exit", QStringLiteral("終　了"));
 }
 
 }  // namespace velview::viewer

@@ -107,19 +107,19 @@ TEST_F(MainWindowTest, OpensDeliveryWithTreeComboCounterAndStatus) {
     EXPECT_EQ(window->ComboText(), QStringLiteral("   1 | P0000001.JPG"));
     EXPECT_EQ(window->CounterText(), QStringLiteral("1/12"));
     EXPECT_EQ(window->StatusText(1), QStringLiteral("写真枚数 : 12 枚  代表写真 : 2 枚"));
-    EXPECT_FALSE(window->Action("prior")->isEnabled());
-    EXPECT_TRUE(window->Action("next")->isEnabled());
-    EXPECT_TRUE(window->Action("copy")->isEnabled());
+    EXPECT_FALSE(window->Action(Cmd::Prior)->isEnabled());
+    EXPECT_TRUE(window->Action(Cmd::Next)->isEnabled());
+    EXPECT_TRUE(window->Action(Cmd::Copy)->isEnabled());
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("撮記堂 XML ビューア - ")));
     // Commands of later windows are there and disabled.
-    EXPECT_FALSE(window->Action("printList")->isEnabled());
-    EXPECT_FALSE(window->Action("compare")->isEnabled());
+    EXPECT_FALSE(window->Action(Cmd::PrintList)->isEnabled());
+    EXPECT_FALSE(window->Action(Cmd::Compare)->isEnabled());
 
     // To the last photo: next is disabled there, prior enabled.
     window->SelectPosition(12);
     EXPECT_EQ(window->CounterText(), QStringLiteral("12/12"));
-    EXPECT_TRUE(window->Action("prior")->isEnabled());
-    EXPECT_FALSE(window->Action("next")->isEnabled());
+    EXPECT_TRUE(window->Action(Cmd::Prior)->isEnabled());
+    EXPECT_FALSE(window->Action(Cmd::Next)->isEnabled());
     // Photo 10 names a file outside the delivery: the second panel asks for its medium.
     const auto& seq = Sequence();
     const int position = static_cast<int>(std::find(seq.begin(), seq.end(), 9) - seq.begin()) + 1;
@@ -181,8 +181,8 @@ TEST_F(MainWindowTest, TreeNodesFilterAndClear) {
     EXPECT_TRUE(pane->FilteredPhotos().empty());
     EXPECT_TRUE(Sequence().empty());
     EXPECT_EQ(window->CounterText(), QStringLiteral("0/0"));
-    EXPECT_FALSE(window->Action("next")->isEnabled());
-    EXPECT_FALSE(window->Action("copy")->isEnabled());
+    EXPECT_FALSE(window->Action(Cmd::Next)->isEnabled());
+    EXPECT_FALSE(window->Action(Cmd::Copy)->isEnabled());
 }
 
 TEST_F(MainWindowTest, InspectionFiltersFollowTheStates) {
@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, PhotoOrderAndListSizes) {
             EXPECT_GE(2 * card.height(), view.height() - 24) << card.height() << " in " << view.height();
             EXPECT_LE(2 * card.width(), view.width());
             EXPECT_FALSE(window->Display()->isVisible());
-            EXPECT_FALSE(window->Action("showDisplay")->isEnabled());
+            EXPECT_FALSE(window->Action(Cmd::ShowDisplay)->isEnabled());
         }
         WaitForThumbnails();
         static const char* const names[] = {"main-window-small.png", "main-window-medium-2.png",
@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, PrintTargetsAndCardColours) {
 TEST_F(MainWindowTest, PanesShareTheLeftColumnAndCardsDragTheirFile) {
     Open(kSamples / "r5-clean");
     EXPECT_FALSE(window->PaneSwitch()->isVisible());
-    window->Action("showInfo")->setChecked(false);
+    window->Action(Cmd::ShowInfo)->setChecked(false);
     EXPECT_TRUE(window->PaneSwitch()->isVisible());
     EXPECT_TRUE(window->Tree()->isVisible());
     EXPECT_FALSE(window->InfoWidget()->isVisible());
@@ -283,9 +283,9 @@ TEST_F(MainWindowTest, PanesShareTheLeftColumnAndCardsDragTheirFile) {
     EXPECT_FALSE(window->Tree()->isVisible());
     EXPECT_TRUE(window->InfoWidget()->isVisible());
     EXPECT_TRUE(window->ClassStrip()->isVisible()) << "the selected class is shown above the list";
-    EXPECT_FALSE(window->Action("showTree")->isChecked());
-    EXPECT_TRUE(window->Action("showInfo")->isChecked());
-    window->Action("showTree")->setChecked(true);
+    EXPECT_FALSE(window->Action(Cmd::ShowTree)->isChecked());
+    EXPECT_TRUE(window->Action(Cmd::ShowInfo)->isChecked());
+    window->Action(Cmd::ShowTree)->setChecked(true);
     EXPECT_FALSE(window->PaneSwitch()->isVisible());
     EXPECT_TRUE(window->InfoWidget()->isVisible());
 
@@ -423,7 +423,7 @@ TEST_F(MainWindowTest, ReloadKeepsTheCurrentPhoto) {
     Open(kSamples / "r5-sjis");
     window->SelectPosition(7);
     const int photo = Sequence()[6];
-    window->Action("reload")->trigger();
+    window->Action(Cmd::Reload)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(window->CurrentPosition(), 7);
     EXPECT_EQ(Sequence()[static_cast<std::size_t>(window->CurrentPosition() - 1)], photo);

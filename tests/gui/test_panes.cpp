@@ -103,9 +103,9 @@ TEST_F(PanesTest, EditionFiveRowsMarksAndFaultColours) {
     Screenshot(window->InformationPane(), "info-pane-type5.png");
 
     // Marks off: no mark column text.
-    window->Action("showMark")->setChecked(false);
+    window->Action(Cmd::ShowMark)->setChecked(false);
     EXPECT_EQ(Row(QStringLiteral("写真タイトル")).mark, QString());
-    window->Action("showMark")->setChecked(true);
+    window->Action(Cmd::ShowMark)->setChecked(true);
 }
 
 TEST_F(PanesTest, LayoutDRowsAndColours) {
@@ -137,10 +137,10 @@ TEST_F(PanesTest, SkoTable) {
     EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("m"));
     EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("延長：3.5m"));
     EXPECT_EQ(table->item(1, 1)->text(), QString());
-    window->Action("skoGrid")->setChecked(false);
+    window->Action(Cmd::SkoGrid)->setChecked(false);
     EXPECT_EQ(window->InformationPane()->SkoTable(), nullptr);
     EXPECT_EQ(Row(QStringLiteral("施工管理値")).value, QStringLiteral("幅：設計 3.5m・実測 3.52m;延長：3.5m"));
-    window->Action("skoGrid")->setChecked(true);
+    window->Action(Cmd::SkoGrid)->setChecked(true);
 }
 
 TEST_F(PanesTest, CommentRuleAndStateButtons) {
@@ -164,7 +164,7 @@ TEST_F(PanesTest, CommentRuleAndStateButtons) {
     EXPECT_EQ(TPctStateList::Instance().Find(photo)->InspectionState(), 1);
     // With "「－」 → 「検査済」", a comment on another "－" photo makes it 検査済; on a 検査済
     // photo it changes nothing.
-    window->Action("commentInspected")->trigger();
+    window->Action(Cmd::CommentInspected)->trigger();
     window->SelectPosition(2);
     const int second = window->PhotoSequence()[1];
     Type(panel->CommentBox()->lineEdit(), QStringLiteral("良好"));
@@ -211,26 +211,26 @@ TEST_F(PanesTest, ZoomMenuFollowsTheViewAndScreenshots) {
     QElapsedTimer t;
     t.start();
     while (!view->Ready() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(window->Action("zoomFit")->isChecked());
-    EXPECT_TRUE(window->Action("zoom800")->isEnabled()) << "a small photo allows 800 %";
-    EXPECT_TRUE(window->Action("rotateMenu")->isEnabled());
+    EXPECT_TRUE(window->Action(Cmd::ZoomFit)->isChecked());
+    EXPECT_TRUE(window->Commands().Zoom(800)->isEnabled()) << "a small photo allows 800 %";
+    EXPECT_TRUE(window->Action(Cmd::RotateMenu)->isEnabled());
     Screenshot(window.get(), "display-fit.png");
-    window->Action("zoom400")->trigger();
-    EXPECT_TRUE(window->Action("zoom400")->isChecked());
+    window->Commands().Zoom(400)->trigger();
+    EXPECT_TRUE(window->Commands().Zoom(400)->isChecked());
     EXPECT_EQ(view->Model().Requested(), 4.0);
     while (!view->Ready() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     Screenshot(window.get(), "display-400-percent.png");
     view->ZoomIn();
-    EXPECT_TRUE(window->Action("zoom800")->isChecked()) << "the menu follows a zoom made in the view";
-    window->Action("rotate90")->trigger();
+    EXPECT_TRUE(window->Commands().Zoom(800)->isChecked()) << "the menu follows a zoom made in the view";
+    window->Commands().Rotation(90 / 90)->trigger();
     while (!view->Ready() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(window->Display()->Rotation(), 90);
-    EXPECT_TRUE(window->Action("zoomFit")->isChecked()) << "a new rendition is shown fitted";
+    EXPECT_TRUE(window->Action(Cmd::ZoomFit)->isChecked()) << "a new rendition is shown fitted";
     Screenshot(window.get(), "display-rotated.png");
     // The next photo starts without rotation.
     window->SelectPosition(2);
     EXPECT_EQ(window->Display()->Rotation(), 0);
-    EXPECT_TRUE(window->Action("rotate0")->isChecked());
+    EXPECT_TRUE(window->Commands().Rotation(0 / 90)->isChecked());
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// The commands that hand a file on: the photo to the clipboard or to another folder, and the
+// delivery's information files to the desktop's application.
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+#include <filesystem>
+
+#include "browse/viewer_rules.h"
+#include "common/file_io.h"
+#include "data/db_exp_inp.h"
+#include "data/field_index.h"
+#include "imaging/picture_loader.h"
+#include "viewer/main_window.h"
+#include "viewer/qt_text.h"
+#include "viewer/raster_image.h"
+#include "viewer/tree_pane.h"
+
+namespace velview::viewer {
+namespace fs = std::filesystem;
+
+void MainWindow::CopyToClipboard() {
+    TDBExpInp* f = Data();
+    if (!f || position_ < 1 || position_ > static_cast<int>(sequence_.size())) return;
+    const int photo = sequence_[static_cast<std::size_t>(position_ - 1)];
+    const std::string path = PhotoPath(photo);
+    if (path.empty()) {
+        Information(this, InsertMediumMessage(f->Photos.At(photo)->FieldView(fld::MdaNum)));
+        return;
+    }
+    Picture picture;
+    if (LoadPictureFile(path, picture, false) != 0 || picture.raster.Empty()) {
+        Warning(this, path + "\r\rこのファイルは読み込めません。");
+        return;
+    }
+    QApplication::clipboard()->setImage(ToQImage(picture.raster));
+}
+
+void MainWindow::SavePhotoFile() {
+    if (position_ < 1 || position_ > static_cast<int>(sequence_.size())) return;
+    const std::string source = PhotoPath(sequence_[static_cast<std::size_t>(position_ - 1)]);
+    if (source.empty()) return;
+    const fs::path src(source);
+    // "A|*.a|B|*.b" as Qt filters.
+    const QStringList parts = Q(SavePhotoFilter(src.extension().string())).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
+    const QString target =
+        QFileDialog::getSaveFileName(this, QString(), Q((fs::path(settings_.picSaveDir) / src.filename()).string()),
+                                     filters.join(QStringLiteral(";;")));
+    if (target.isEmpty()) return;
+    if (!SavePhotoTargetAllowed(src, S(target), tree_->Folder())) {
+        Warning(this, S(target) + "\r\r写真ファイル自身や成果品のフォルダには保存できません。");
+        return;
+    }
+    try {
+        WriteFileAtomic(S(target), ReadRegularFile(src, std::uint64_t(4) << 30));
+        settings_.picSaveDir = fs::path(S(target)).parent_path().string();
+    } catch (const IoError& e) {
+        Warning(this, e.what());
+    }
+}
+
+void MainWindow::OpenInformationFile(bool construction) {
+    if (construction) {
+        const std::string file = ConstructionFile();
+        if (!IsRegularFile(file)) {
+            Information(this, "工事管理ファイル(" + fs::path(file).filename().string() + ")が見つかりません。");
+            return;
+        }
+        if (SafeToOpenExternally(file, ConstructionFilePath(tree_->Folder(), "")))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(Q(file)));
+        return;
+    }
+    const fs::path xml = FindEntryNoCase(tree_->Folder(), "PHOTO.XML");
+    if (xml.empty() || !IsRegularFile(xml)) {
+        Information(this, "写真管理ファイル(PHOTO.XML)が見つかりません。");
+        return;
+    }
+    if (SafeToOpenExternally(xml, ConstructionFilePath(tree_->Folder(), "")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(Q(xml.string())));
+}
+
+}  // namespace velview::viewer
