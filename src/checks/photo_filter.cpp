@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
+#include "checks/duplicates.h"
 #include "checks/pct_file_info.h"
 #include "common/text_encoding.h"
 #include "data/db_exp_inp.h"
@@ -28,8 +30,8 @@ bool TextPasses(const PhotoFilter& f, const TEIPctInfo& r) {
 }
 
 // A flag that is no integer passes; one outside 0-9 matches no flag.
-bool SortFlagPasses(const PhotoFilter& f, const TEIPctInfo& r, int dtdType) {
-    if (dtdType != 1 || f.sortFlags.empty()) return true;
+bool SortFlagPasses(const PhotoFilter& f, const TEIPctInfo& r, const OfferedConditionSet& offered) {
+    if (!offered.sortFlags || f.sortFlags.empty()) return true;
     const std::string_view v = r.FieldView(fld::PctFlg);
     int n = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -56,6 +58,46 @@ bool IsJpegOrSvgName(std::string_view name) {
 
 }  // namespace
 
+OfferedConditionSet OfferedConditions(int dtdType) {
+    OfferedConditionSet o;
+    o.sortFlags = dtdType == 1;
+    o.representative = dtdType > 2;
+    o.frequency = dtdType > 4;
+    return o;
+}
+
+std::vector<int> ParseSortFlags(std::string_view text) {
+    std::set<int> digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits.insert(c - '0');
+    return {digits.begin(), digits.end()};
+}
+
+std::string SortFlagsText(const std::vector<int>& flags) {
+    std::string out;
+    for (int d : flags) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(d);
+    }
+    return out;
+}
+
+FilterInputs MakeFilterInputs(const TDBExpInp& format, const TPctStateList& states,
+                              const std::map<int, FilterFileFacts>& facts, TComparisonFileList* comparison) {
+    FilterInputs in;
+    in.states = &states;
+    in.fileFacts = FactsFrom(facts);
+    std::set<int> listed;
+    if (comparison)
+        for (const auto& e : comparison->Entries()) listed.insert(e.photoIndex);
+    in.comparable = [&format](int photo) {
+        const TEIPctInfo* r = format.Photos.At(photo);
+        return r && format.PhotoFile(*r).status == FileStatus::Ok;
+    };
+    in.inComparisonList = [listed = std::move(listed)](int photo) { return listed.count(photo) > 0; };
+    return in;
+}
+
 bool PhotoFilter::Any() const {
     const bool text = easyMode
                           ? !easyText.empty()
@@ -65,11 +107,11 @@ bool PhotoFilter::Any() const {
 }
 
 bool PassesFilter(const PhotoFilter& f, const TEIPctInfo& r, int photo, FilterInputs& in) {
-    const auto c = CurrentCheckContext();
-    if (!TextPasses(f, r) || !SortFlagPasses(f, r, c->dtdType)) return false;
+    const OfferedConditionSet offered = OfferedConditions(CurrentCheckContext()->dtdType);
+    if (!TextPasses(f, r) || !SortFlagPasses(f, r, offered)) return false;
     if (f.infoError && !HasInformationError(r)) return false;
-    if (f.representative && c->dtdType > 2 && r.FieldView(fld::DaiPct) != "1") return false;
-    if (f.frequency && c->dtdType > 4 && r.FieldView(fld::FrqPct) != "1") return false;
+    if (f.representative && offered.representative && r.FieldView(fld::DaiPct) != "1") return false;
+    if (f.frequency && offered.frequency && r.FieldView(fld::FrqPct) != "1") return false;
     if (!InspectionPasses(f, photo, in.states)) return false;
     if (f.noExifDate || f.tampered) {
         const FilterFileFacts* facts = in.fileFacts ? in.fileFacts(photo) : nullptr;

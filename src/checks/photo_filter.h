@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velview {
@@ -12,6 +13,7 @@ namespace velview {
 class TDBExpInp;
 class TEIPctInfo;
 class TPctStateList;
+class TComparisonFileList;
 struct FilterFileFacts;
 
 struct PhotoFilter {
@@ -49,6 +51,28 @@ struct FilterInputs {
     // Cleared when a file's information could not be obtained: the result may be incomplete.
     bool allFilesAvailable = true;
 };
+
+// The conditions the filter panel offers for a standard of a document type: 整理フラグ only for
+// document type 1 (the only edition with the item), 代表写真 from type 3, 提出頻度写真 from 5.
+struct OfferedConditionSet {
+    bool sortFlags = false;
+    bool representative = false;
+    bool frequency = false;
+};
+// The filter test ignores the conditions that are not offered.
+OfferedConditionSet OfferedConditions(int dtdType);
+
+// The 整理フラグ digits a text names: every digit 0-9 in it once, ascending; other characters
+// are ignored ("3,1 1" names 1 and 3).
+std::vector<int> ParseSortFlags(std::string_view text);
+// The digits as the flag box shows them, "1,3"; "" for none.
+std::string SortFlagsText(const std::vector<int>& flags);
+
+// The filter's inputs for a loaded delivery: the inspection states, the file facts read by
+// ReadFilterFacts, whether each photo's file is at hand, and the photos the duplicate search
+// listed (`comparison` may be null when the duplicate condition is off).
+FilterInputs MakeFilterInputs(const TDBExpInp& format, const TPctStateList& states,
+                              const std::map<int, FilterFileFacts>& facts, TComparisonFileList* comparison);
 
 // Reads the file facts the filter's file conditions (Exif date, tampering) need, for every photo
 // whose file is at hand and whose facts `cache` does not hold yet, on worker threads;

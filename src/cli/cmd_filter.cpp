@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "checks/duplicates.h"
 #include "checks/pct_file_info.h"
@@ -46,10 +45,7 @@ int FilterCommand(const Args& args) {
             filter.easyText = args[++i];
         } else if (args[i] == "--flags" && i + 1 < args.size()) {
             // The digits typed, as the 整理フラグ box reads them.
-            std::set<int> digits;
-            for (char c : args[++i])
-                if (c >= '0' && c <= '9') digits.insert(c - '0');
-            filter.sortFlags.assign(digits.begin(), digits.end());
+            filter.sortFlags = ParseSortFlags(args[++i]);
         } else if (args[i] == "--from" && i + 1 < args.size()) {
             from = args[++i];
         } else {
@@ -73,18 +69,12 @@ int FilterCommand(const Args& args) {
 
     std::map<int, FilterFileFacts> facts;
     ReadFilterFacts(filter, f, facts);
-    FilterInputs in;
-    in.states = &states;
-    in.fileFacts = FactsFrom(facts);
-    std::set<int> listed;
+    TComparisonFileList list;
     if (filter.duplicate) {
-        TComparisonFileList list;
         bool multipleMedia = false;
         ComputeDuplicateGroups(f, list, multipleMedia);
-        for (const auto& e : list.Entries()) listed.insert(e.photoIndex);
     }
-    in.comparable = [&](int photo) { return f.PhotoFile(f.Photos.Items(photo)).status == FileStatus::Ok; };
-    in.inComparisonList = [&](int photo) { return listed.count(photo) > 0; };
+    FilterInputs in = MakeFilterInputs(f, states, facts, filter.duplicate ? &list : nullptr);
 
     std::vector<const TEIPctInfo*> photos;
     for (int i = 0; i < f.Photos.Count(); ++i) photos.push_back(f.Photos.At(i));

@@ -296,13 +296,8 @@ void TreePane::SaveSettings() const {
 }
 
 QString TreePane::NormaliseFlags(const QString& text) {
-    std::set<int> digits;
-    for (QChar c : text)
-        if (c >= QChar('0') && c <= QChar('9')) digits.insert(c.unicode() - '0');
-    if (digits.empty()) return QString::fromUtf8(kNoCondition);
-    QStringList parts;
-    for (int d : digits) parts << QString::number(d);
-    return parts.join(',');
+    const std::string digits = SortFlagsText(ParseSortFlags(S(text)));
+    return digits.empty() ? QString::fromUtf8(kNoCondition) : Q(digits);
 }
 
 void TreePane::OpenFlagPicker() {
@@ -366,13 +361,13 @@ void TreePane::RelabelRows() {
 }
 
 void TreePane::UpdateConditionRows() {
-    const int dtd = CurrentStandard().dtdVer;
-    flagsLabel_->setEnabled(loaded_ && dtd == 1);
-    flags_->setEnabled(loaded_ && dtd == 1);
-    checks_[kRepresentative]->setVisible(dtd > 2);
-    checks_[kFrequency]->setVisible(dtd > 4);
-    if (dtd <= 2) checks_[kRepresentative]->setChecked(false);
-    if (dtd <= 4) checks_[kFrequency]->setChecked(false);
+    const OfferedConditionSet offered = OfferedConditions(CurrentStandard().dtdVer);
+    flagsLabel_->setEnabled(loaded_ && offered.sortFlags);
+    flags_->setEnabled(loaded_ && offered.sortFlags);
+    checks_[kRepresentative]->setVisible(offered.representative);
+    checks_[kFrequency]->setVisible(offered.frequency);
+    if (!offered.representative) checks_[kRepresentative]->setChecked(false);
+    if (!offered.frequency) checks_[kFrequency]->setChecked(false);
 }
 
 void TreePane::ApplyStandardType() { UpdateConditionRows(); }
@@ -412,10 +407,7 @@ PhotoFilter TreePane::CurrentFilter() const {
             f.levelTexts.push_back(t == none ? std::string() : S(t));
         }
     }
-    if (CurrentStandard().dtdVer == 1) {
-        for (QChar c : flags_->currentText())
-            if (c >= QChar('0') && c <= QChar('9')) f.sortFlags.push_back(c.unicode() - '0');
-    }
+    f.sortFlags = ParseSortFlags(S(flags_->currentText()));
     const auto on = [&](int i) {
         return checks_[static_cast<std::size_t>(i)]->isChecked() && !checks_[static_cast<std::size_t>(i)]->isHidden();
     };
@@ -547,14 +539,7 @@ void TreePane::BuildTree(bool reloaded) {
         if (!read) Information(this, "絞込みを中断しました。");
         meter.setMaximum(n);
         meter.setValue(0);
-        FilterInputs in;
-        in.states = &TPctStateList::Instance();
-        in.fileFacts = FactsFrom(fileFacts_);
-        std::set<int> listed;
-        if (comparison_)
-            for (const auto& e : comparison_->Entries()) listed.insert(e.photoIndex);
-        in.comparable = [&](int photo) { return f.PhotoFile(f.Photos.Items(photo)).status == FileStatus::Ok; };
-        in.inComparisonList = [&](int photo) { return listed.count(photo) > 0; };
+        FilterInputs in = MakeFilterInputs(f, TPctStateList::Instance(), fileFacts_, comparison_.get());
         for (int i = read ? n - 1 : -1; i >= 0; --i) {
             if (!PassesFilter(filter, *f.Photos.At(i), i, in)) {
                 keep[static_cast<std::size_t>(i)] = 0;
