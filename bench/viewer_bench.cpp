@@ -22,6 +22,7 @@
 
 #include "data/ei_control.h"
 #include "ent/program_runtime.h"
+#include "viewer/filter_panel.h"
 #include "viewer/main_window.h"
 #include "viewer/photo_display.h"
 #include "viewer/photo_list_view.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     std::printf("resident after the first screen: %ld MB\n", StatusKb("VmRSS:") / 1024);
 
     if (filterOnly) {
-        QCheckBox* noExif = window.Tree()->Condition(QStringLiteral("写真の撮影日(Exif)がない写真"));
+        QCheckBox* noExif = window.Tree()->Panel()->Condition(QStringLiteral("写真の撮影日(Exif)がない写真"));
         if (!noExif) {
             std::fprintf(stderr, "viewer_bench: no Exif-date condition\n");
             return 2;

@@ -1,5 +1,6 @@
 // The main window's settings: restored when it is first shown, saved when it closes.
 #include <QAction>
+#include <QComboBox>
 #include <QLayout>
 #include <QScreen>
 #include <QSplitter>

@@ -31,6 +31,7 @@
 #include "ent/current_standard.h"
 #include "ent/program_runtime.h"
 #include "viewer/card_delegate.h"
+#include "viewer/filter_panel.h"
 #include "viewer/folder_dialog.h"
 #include "viewer/info_grid.h"
 #include "viewer/info_pane.h"
@@ -142,12 +143,12 @@ TEST_F(MainWindowTest, TreeNodesFilterAndClear) {
 
     // Easy filter: the text may stand at any level.
     TreePane* pane = window->Tree();
-    pane->SetEasyMode(true);
-    pane->SetEasyText(QStringLiteral("舗装"));
+    pane->Panel()->SetEasyMode(true);
+    pane->Panel()->SetEasyText(QStringLiteral("舗装"));
     pane->RunFilter();
     WaitFor([] { return false; }, 50);
     EXPECT_EQ(Tree()->model()->index(0, 0).data().toString(), QStringLiteral("絞り込んだ全写真"));
-    EXPECT_TRUE(pane->ClearButton()->isEnabled());
+    EXPECT_TRUE(pane->Panel()->ClearButton()->isEnabled());
     const std::vector<int> filtered = pane->FilteredPhotos();
     EXPECT_EQ(filtered, (std::vector<int>{3, 8, 9, 10}));
     Screenshot(pane, "filter-easy.png");
@@ -160,22 +161,22 @@ TEST_F(MainWindowTest, TreeNodesFilterAndClear) {
     EXPECT_EQ(pane->FilteredPhotos().size(), 12u);
     ASSERT_NE(pane->SelectedNode(), nullptr);
     EXPECT_EQ(pane->SelectedNode()->text, "施工状況写真");
-    EXPECT_FALSE(pane->ClearButton()->isEnabled());
+    EXPECT_FALSE(pane->Panel()->ClearButton()->isEnabled());
 
     // Detailed mode: 写真区分 contains "管理", and a check box.
-    pane->SetEasyMode(false);
-    pane->SetLevelText(1, QStringLiteral("管理"));
+    pane->Panel()->SetEasyMode(false);
+    pane->Panel()->SetLevelText(1, QStringLiteral("管理"));
     pane->RunFilter();
     WaitFor([] { return false; }, 50);
     EXPECT_EQ(pane->FilteredPhotos(), (std::vector<int>{3, 4, 10, 11}));
     Screenshot(pane, "filter-detailed.png");
-    pane->Condition(QStringLiteral("代表写真"))->setChecked(true);
+    pane->Panel()->Condition(QStringLiteral("代表写真"))->setChecked(true);
     pane->RunFilter();
     WaitFor([] { return false; }, 50);
     EXPECT_EQ(pane->FilteredPhotos(), (std::vector<int>{10}));
 
     // A filter that removes every photo: the root is selected, with nothing listed.
-    pane->SetLevelText(1, QStringLiteral("存在しない区分"));
+    pane->Panel()->SetLevelText(1, QStringLiteral("存在しない区分"));
     pane->RunFilter();
     WaitFor([] { return false; }, 50);
     EXPECT_TRUE(pane->FilteredPhotos().empty());
@@ -192,12 +193,12 @@ TEST_F(MainWindowTest, InspectionFiltersFollowTheStates) {
     window->SelectPosition(4);
     window->SetInspectionState(1, false);
     TreePane* pane = window->Tree();
-    pane->Condition(QStringLiteral("指摘あり写真"))->setChecked(true);
+    pane->Panel()->Condition(QStringLiteral("指摘あり写真"))->setChecked(true);
     pane->RunFilter();
     WaitFor([] { return false; }, 50);
     ASSERT_EQ(Sequence().size(), 1u);
     EXPECT_EQ(TPctStateList::Instance().Find(Sequence()[0])->InspectionState(), 2);
-    pane->Condition(QStringLiteral("検査済写真"))->setChecked(true);
+    pane->Panel()->Condition(QStringLiteral("検査済写真"))->setChecked(true);
     pane->RunFilter();
     WaitFor([] { return false; }, 50);
     EXPECT_EQ(Sequence().size(), 2u);
@@ -374,13 +375,13 @@ TEST_F(MainWindowTest, FolderOfMediaOpensItsFirstMediumAndFindsTheOthers) {
 TEST_F(MainWindowTest, FlagPickerOpens) {
     SetMessageHandler([](MessageKind, const std::string&) { return true; });  // the edition-1 switch
     Open(kSamples / "ed1");
-    ConditionCombo* flags = window->Tree()->FlagsCombo();
+    ConditionCombo* flags = window->Tree()->Panel()->FlagsCombo();
     ASSERT_TRUE(flags->isEnabled());
     flags->showPopup();
-    WaitFor([&] { return window->Tree()->FlagPickerShown() != nullptr; }, 2000);
-    ASSERT_NE(window->Tree()->FlagPickerShown(), nullptr);
-    EXPECT_TRUE(window->Tree()->FlagPickerShown()->isVisible());
-    window->Tree()->FlagPickerShown()->close();
+    WaitFor([&] { return window->Tree()->Panel()->FlagPickerShown() != nullptr; }, 2000);
+    ASSERT_NE(window->Tree()->Panel()->FlagPickerShown(), nullptr);
+    EXPECT_TRUE(window->Tree()->Panel()->FlagPickerShown()->isVisible());
+    window->Tree()->Panel()->FlagPickerShown()->close();
     QApplication::processEvents();
 }
 
@@ -470,8 +471,8 @@ TEST_F(MainWindowTest, DefaultSizesShowTheirContent) {
     EXPECT_EQ(window->ListSize(), 2);
     EXPECT_GE(window->List()->viewport()->height(), 3 * CardDelegate::CardSizeOf(2).height());
 
-    window->Tree()->SetEasyMode(true);
-    window->Tree()->SetEasyText(QStringLiteral("どこにもない題名"));
+    window->Tree()->Panel()->SetEasyMode(true);
+    window->Tree()->Panel()->SetEasyText(QStringLiteral("どこにもない題名"));
     window->Tree()->RunFilter();
     QApplication::processEvents();
     EXPECT_TRUE(Sequence().empty());
@@ -484,7 +485,7 @@ TEST_F(MainWindowTest, NoDataFolderShowsTheNoDataText) {
     EXPECT_EQ(window->StatusText(1),
               QStringLiteral("現在のフォルダには、データが保存されていません。 別のフォルダを選択して下さい。"));
     EXPECT_TRUE(Sequence().empty());
-    EXPECT_FALSE(window->Tree()->FilterButton()->isEnabled());
+    EXPECT_FALSE(window->Tree()->Panel()->FilterButton()->isEnabled());
 }
 
 }  // namespace
