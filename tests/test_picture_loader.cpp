@@ -89,21 +89,29 @@ TEST(GraphicInfo, KeysDescriptionsAndFlags) {
         const char* key;
         const char* description;
         bool picture;
+        GraphicKind kind;
+        bool jpegPhoto;  // carries Exif, tamper values, comparable pixels
+        bool dateLine;   // the file views show a shooting date line
     } cases[] = {
-        {"a.JPG", "jpg", "JPEG イメージファイル", true},
-        {"b.jpeg", "jpeg", "JPEG イメージファイル", true},
-        {"c.rk2", "rk0", "略図データファイル", false},
-        {"d.KZ1", "kz0", "構造図データファイル", false},
-        {"e.tif", "tif", "TIFF ファイル", true},
-        {"f.dwg", "dwg", "CAD 図面ファイル", false},
-        {"g.xyz", "xyz", "", false},
-        {"noext", "", "", false},
+        {"a.JPG", "jpg", "JPEG イメージファイル", true, GraphicKind::Jpeg, true, true},
+        {"b.jpeg", "jpeg", "JPEG イメージファイル", true, GraphicKind::Jpeg, true, true},
+        {"s.Svg", "svg", "SVG ファイル", true, GraphicKind::Svg, true, true},
+        {"m.bmp", "bmp", "ビットマップ", true, GraphicKind::Bitmap, false, true},
+        {"c.rk2", "rk0", "略図データファイル", false, GraphicKind::RoughSketch, false, false},
+        {"d.KZ1", "kz0", "構造図データファイル", false, GraphicKind::StructureDrawing, false, false},
+        {"e.tif", "tif", "TIFF ファイル", true, GraphicKind::Tiff, false, false},
+        {"f.dwg", "dwg", "CAD 図面ファイル", false, GraphicKind::Cad, false, false},
+        {"g.xyz", "xyz", "", false, GraphicKind::Unknown, false, false},
+        {"jpg", "", "", false, GraphicKind::Unknown, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(TGraphicInfo::Key(c.file), c.key);
         EXPECT_EQ(g.Description(c.file), c.description);
         EXPECT_EQ(g.PictureFlag(c.file), c.picture);
+        EXPECT_EQ(g.KindOf(c.file), c.kind);
+        EXPECT_EQ(CarriesJpegPhoto(g.KindOf(c.file)), c.jpegPhoto);
+        EXPECT_EQ(ShowsShootingDate(g.KindOf(c.file)), c.dateLine);
     }
     EXPECT_TRUE(g.IsOneOf("x.Mp4", {GraphicKind::Mp4}));
     EXPECT_EQ(g.FilterText({GraphicKind::Tiff}), "*.TIF;*.TIFF");

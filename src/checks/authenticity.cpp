@@ -7,6 +7,7 @@
 #include "common/sha256.h"
 #include "common/text_encoding.h"
 #include "imaging/exif_info.h"
+#include "imaging/graphic_info.h"
 #include "imaging/svg_photo.h"
 
 namespace velview {
@@ -236,7 +237,7 @@ AuthenticityStatus SvgStatusRecord(int status, bool verifiable) {
 }
 
 AuthenticityStatus Authenticity(const std::filesystem::path& file) {
-    if (text::EqualsAsciiNoCase(file.extension().string(), ".svg")) {
+    if (TGraphicInfo::Instance().KindOf(file) == GraphicKind::Svg) {
         // The photo layer's own check values can be verified; the combined SVG value cannot.
         const auto photo = ExtractSvgPhotoJpegFromFile(file);
         const int r = photo ? CheckJpegHash(*photo) : kNotCheckable;

@@ -12,10 +12,10 @@
 
 #include "common/file_io.h"
 #include "common/md5.h"
-#include "common/text_encoding.h"
 #include "data/db_exp_inp.h"
 #include "data/delivery_files.h"
 #include "data/pct_info.h"
+#include "imaging/graphic_info.h"
 #include "imaging/svg_photo.h"
 
 namespace velview {
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Ext(const fs::path& p, const char* e) { return text::EqualsAsciiNoCase(p.extension().string(), e); }
+GraphicKind KindOf(const fs::path& p) { return TGraphicInfo::Instance().KindOf(p); }
 
 // Fills size (and digest) of an entry from its file.
 bool Measure(TComparisonPctFileInfo& e, bool withDigest, TComparisonFileList& list) {
@@ -142,7 +142,7 @@ void TComparisonFileList::BuildEntries(const fs::path& folder, const std::vector
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
         const ResolvedFile& f = files[static_cast<std::size_t>(i)];
         if (f.status == FileStatus::Missing) sawMissing_ = true;
-        if (f.status != FileStatus::Ok || !(Ext(f.path, ".jpg") || Ext(f.path, ".svg"))) continue;
+        if (f.status != FileStatus::Ok || !CarriesJpegPhoto(KindOf(f.path))) continue;
         // An entry is reused only while its file is the same file, unchanged.
         const int old = previous[static_cast<std::size_t>(i)];
         if (old >= 0) {
@@ -156,7 +156,7 @@ void TComparisonFileList::BuildEntries(const fs::path& folder, const std::vector
         }
         TComparisonPctFileInfo e;
         e.photoIndex = i;
-        e.isSvg = Ext(f.path, ".svg");
+        e.isSvg = KindOf(f.path) == GraphicKind::Svg;
         e.path = f.path;
         e.fileSize = f.size;
         e.mtimeNs = f.mtimeNs;

@@ -6,11 +6,11 @@
 
 #include "checks/duplicates.h"
 #include "checks/pct_file_info.h"
-#include "common/text_encoding.h"
 #include "data/db_exp_inp.h"
 #include "data/field_index.h"
 #include "data/pct_checks.h"
 #include "data/pct_info.h"
+#include "imaging/graphic_info.h"
 
 namespace velview {
 
@@ -49,11 +49,8 @@ bool InspectionPasses(const PhotoFilter& f, int photo, const TPctStateList* stat
     return (f.inspected && state == 1) || (f.findings && state == 2) || (f.unchecked && state == 0);
 }
 
-bool IsJpegOrSvgName(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return false;
-    const std::string_view ext = name.substr(dot);
-    return text::EqualsAsciiNoCase(ext, ".JPG") || text::EqualsAsciiNoCase(ext, ".SVG");
+bool CarriesJpegPhoto(std::string_view name) {
+    return velview::CarriesJpegPhoto(TGraphicInfo::Instance().KindOf(std::string(name)));
 }
 
 }  // namespace
@@ -119,7 +116,7 @@ bool PassesFilter(const PhotoFilter& f, const TEIPctInfo& r, int photo, FilterIn
             // Unknown files are shown, so that nothing is hidden that might match.
             in.allFilesAvailable = false;
         } else {
-            if (f.noExifDate && !(IsJpegOrSvgName(r.FieldView(fld::PctFNm)) && facts->shootingTime <= 0)) return false;
+            if (f.noExifDate && !(CarriesJpegPhoto(r.FieldView(fld::PctFNm)) && facts->shootingTime <= 0)) return false;
             if (f.tampered && !facts->abnormal) return false;
         }
     }

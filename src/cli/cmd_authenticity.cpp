@@ -8,18 +8,14 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "common/file_io.h"
-#include "common/text_encoding.h"
 #include "data/delivery_files.h"
+#include "imaging/graphic_info.h"
 
 namespace velview::cli {
 namespace fs = std::filesystem;
 
 namespace {
-bool IsCheckable(const fs::path& p) {
-    const std::string e = p.extension().string();
-    return text::EqualsAsciiNoCase(e, ".jpg") || text::EqualsAsciiNoCase(e, ".jpeg") ||
-           text::EqualsAsciiNoCase(e, ".svg");
-}
+bool IsCheckable(const fs::path& p) { return CarriesJpegPhoto(TGraphicInfo::Instance().KindOf(p)); }
 }  // namespace
 
 int VerifyCommand(const Args& args) {

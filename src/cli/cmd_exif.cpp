@@ -5,19 +5,16 @@
 
 #include "cli/commands.h"
 #include "cli/json_writer.h"
-#include "common/text_encoding.h"
 #include "data/delivery_files.h"
 #include "imaging/exif_info.h"
+#include "imaging/graphic_info.h"
 
 namespace velview::cli {
 namespace fs = std::filesystem;
 
 namespace {
 
-bool IsJpegName(const fs::path& p) {
-    const std::string ext = p.extension().string();
-    return text::EqualsAsciiNoCase(ext, ".jpg") || text::EqualsAsciiNoCase(ext, ".jpeg");
-}
+bool IsJpegName(const fs::path& p) { return TGraphicInfo::Instance().KindOf(p) == GraphicKind::Jpeg; }
 
 // Files named on the command line, and the JPEG files below named folders, sorted.
 std::vector<fs::path> CollectFiles(const std::vector<std::string>& names, std::vector<std::string>& errors) {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "common/file_io.h"
-#include "common/text_encoding.h"
+#include "imaging/graphic_info.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/picture_loader.h"
 #include "imaging/svg_photo.h"
@@ -43,7 +43,7 @@ Raster RotateRaster(const Raster& src, int quarters) {
     return dst;
 }
 
-bool IsSvg(const fs::path& p) { return text::EqualsAsciiNoCase(p.extension().string(), ".svg"); }
+bool IsSvg(const fs::path& p) { return TGraphicInfo::Instance().KindOf(p) == GraphicKind::Svg; }
 
 }  // namespace
 

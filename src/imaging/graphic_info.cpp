@@ -4,6 +4,12 @@
 
 namespace velview {
 
+bool CarriesJpegPhoto(GraphicKind kind) { return kind == GraphicKind::Jpeg || kind == GraphicKind::Svg; }
+
+bool ShowsShootingDate(GraphicKind kind) {
+    return CarriesJpegPhoto(kind) || kind == GraphicKind::Bitmap || kind == GraphicKind::FlashPix;
+}
+
 TGraphicInfo::TGraphicInfo() {
     formats_ = {
         {"wmf", "メタファイル", false, GraphicKind::Metafile},
@@ -50,6 +56,11 @@ const GraphicFormat* TGraphicInfo::ForFile(const std::filesystem::path& file) co
     for (const GraphicFormat& f : formats_)
         if (text::EqualsAsciiNoCase(f.extension, key)) return &f;
     return nullptr;
+}
+
+GraphicKind TGraphicInfo::KindOf(const std::filesystem::path& file) const {
+    const GraphicFormat* f = ForFile(file);
+    return f ? f->kind : GraphicKind::Unknown;
 }
 
 std::string TGraphicInfo::Description(const std::filesystem::path& file) const {

@@ -28,7 +28,16 @@ enum class GraphicKind {
     Cad,
     RoughSketch,
     StructureDrawing,
+    Unknown,  // an extension the registry does not know
 };
+
+// Whether a file of a kind holds a JPEG photo: a JPEG file, or an SVG photo with its JPEG inside.
+// Only those carry Exif (the shooting date), tamper-check values, comparable picture data, and
+// go through the edit pipeline (rotation, brightness).
+bool CarriesJpegPhoto(GraphicKind kind);
+// Whether the file views show a shooting date line for a kind: the JPEG photos, and bitmaps and
+// FlashPix files (whose line shows no date).
+bool ShowsShootingDate(GraphicKind kind);
 
 struct GraphicFormat {
     std::string extension;    // as registered
@@ -46,6 +55,8 @@ public:
     static std::string Key(const std::filesystem::path& file);
     // The format of a file name, null when unregistered.
     const GraphicFormat* ForFile(const std::filesystem::path& file) const;
+    // The kind of a file name, Unknown when unregistered.
+    GraphicKind KindOf(const std::filesystem::path& file) const;
     std::string Description(const std::filesystem::path& file) const;
     bool PictureFlag(const std::filesystem::path& file) const;
     bool IsOneOf(const std::filesystem::path& file, std::initializer_list<GraphicKind> kinds) const;

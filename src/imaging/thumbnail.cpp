@@ -1,20 +1,16 @@
 #include "imaging/thumbnail.h"
+#include "imaging/graphic_info.h"
 
 #include <cmath>
 
 #include "common/file_io.h"
-#include "common/text_encoding.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/picture_loader.h"
 
 namespace velview {
 namespace {
 
-bool IsJpegFile(const std::filesystem::path& p) {
-    const std::string ext = p.extension().string();
-    return text::EqualsAsciiNoCase(ext, ".jpg") || text::EqualsAsciiNoCase(ext, ".jpeg") ||
-           text::EqualsAsciiNoCase(ext, ".jpe");
-}
+bool IsJpegFile(const std::filesystem::path& p) { return TGraphicInfo::Instance().KindOf(p) == GraphicKind::Jpeg; }
 
 bool SameOrientation(int w1, int h1, int w2, int h2) {
     const double a = static_cast<double>(w1) / h1, b = static_cast<double>(w2) / h2;

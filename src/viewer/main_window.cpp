@@ -1,4 +1,5 @@
 #include "viewer/main_window.h"
+#include "imaging/graphic_info.h"
 
 #include <sys/statvfs.h>
 
@@ -233,7 +234,7 @@ void MainWindow::CreatePanes() {
         if (!info.filled) return QStringLiteral("ファイル情報を取得できません");
         QStringList lines;
         lines << QStringLiteral("種類           ：") + Q(info.typeName);
-        if (info.typeName == "JPEG イメージファイル" || info.typeName == "SVG ファイル")
+        if (CarriesJpegPhoto(TGraphicInfo::Instance().KindOf(path)))
             lines << QStringLiteral("写真の撮影日：") + Q(ShootingTimeText(info.shootingTime));
         lines << QStringLiteral("更新日時     ：") + Q(DateTimeText(info.fileTime));
         lines << QStringLiteral("大きさ          ：") + Q(info.pixelText);

@@ -1,4 +1,5 @@
 #include "viewer/photo_display.h"
+#include "imaging/graphic_info.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -35,11 +36,7 @@ namespace velview::viewer {
 namespace fs = std::filesystem;
 
 namespace {
-std::string LowerExtension(const std::string& p) {
-    std::string e = fs::path(p).extension().string();
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
+GraphicKind KindOf(const std::string& p) { return TGraphicInfo::Instance().KindOf(p); }
 }  // namespace
 
 QString BrightnessCaption(int step) {
@@ -207,7 +204,7 @@ void PhotoDisplay::SelectView(int view) {
 bool PhotoDisplay::CanPlay() const {
 #ifdef VELVIEW_VIDEO
     const std::string& shown = view_ > 0 ? drawings_[static_cast<std::size_t>(view_ - 1)] : photo_;
-    return LowerExtension(shown) == ".mp4" && IsRegularFile(shown);
+    return KindOf(shown) == GraphicKind::Mp4 && IsRegularFile(shown);
 #else
     return false;
 #endif
@@ -272,7 +269,7 @@ void PhotoDisplay::ShowCurrent() {
         canvas_->ShowFile(photo_, medium_);
         if (rotation_ != 0 || brightness_ != 0 || !parts_[1] || !parts_[2]) ScheduleEdit();
     }
-    const bool svg = LowerExtension(shown) == ".svg";
+    const bool svg = KindOf(shown) == GraphicKind::Svg;
     blackboard_->setVisible(svg);
     annotation_->setVisible(svg);
     {
@@ -356,8 +353,7 @@ void PhotoDisplay::FillStrip(const std::string& path) {
         for (QLabel* l : strip_) l->clear();
         return;
     }
-    const bool dated = info.typeName == "JPEG イメージファイル" || info.typeName == "ビットマップ" ||
-                       info.typeName == "FlashPix ファイル" || info.typeName == "SVG ファイル";
+    const bool dated = ShowsShootingDate(KindOf(path));
     strip_[0]->setText(QStringLiteral("種類　: ") + Q(info.typeName));
     strip_[1]->setText(QStringLiteral("写真の撮影日: ") +
                        (dated ? Q(ShootingTimeText(info.shootingTime)) : QStringLiteral("----")));
@@ -374,8 +370,7 @@ QString PhotoDisplay::StripText() const {
 }
 
 bool PhotoDisplay::EditsEnabled() const {
-    const std::string e = LowerExtension(photo_);
-    return view_ == 0 && !photo_.empty() && IsRegularFile(photo_) && (e == ".jpg" || e == ".jpeg" || e == ".svg") &&
+    return view_ == 0 && !photo_.empty() && IsRegularFile(photo_) && CarriesJpegPhoto(KindOf(photo_)) &&
            canvas_->Model().HasPicture();
 }
 

@@ -22,13 +22,7 @@ namespace {
 
 constexpr int kMargin = 8;  // around the picture: the frame and its shadow
 
-bool IsJpegName(const std::string& p) {
-    const auto dot = p.find_last_of('.');
-    if (dot == std::string::npos) return false;
-    std::string e = p.substr(dot);
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e == ".jpg" || e == ".jpeg";
-}
+bool IsJpegName(const std::string& p) { return TGraphicInfo::Instance().KindOf(p) == GraphicKind::Jpeg; }
 
 // The loupe: a lens with a plus, a minus, both, or a hand.
 QCursor Loupe(const char* sign) {
