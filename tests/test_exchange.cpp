@@ -87,8 +87,8 @@ protected:
 
 TEST_F(SampleDelivery, HistoryRoundTripAndRejections) {
     TPctStateList& s = TPctStateList::Instance();
-    s.Item(0).SetInspectionState(1);
-    s.Item(2).SetInspectionState(2);
+    s.Item(0).SetState(InspectionState::Inspected);
+    s.Item(2).SetState(InspectionState::Findings);
     s.Item(2).comment = "寸法 \"再確認\", 記録";
     s.Item(3).comment = "ｶﾅ～①";
     const fs::path file = dir_ / "h.csv";
@@ -98,11 +98,11 @@ TEST_F(SampleDelivery, HistoryRoundTripAndRejections) {
     csv.LoadFromFile(file);
     ASSERT_TRUE(CheckHistoryImport(csv.Rows(), F()).ok);
     EXPECT_EQ(ImportHistory(csv.Rows(), F(), s), F().Photos.Count());
-    EXPECT_EQ(s.Item(0).InspectionState(), 1);
-    EXPECT_EQ(s.Item(2).InspectionState(), 2);
+    EXPECT_EQ(s.Item(0).State(), InspectionState::Inspected);
+    EXPECT_EQ(s.Item(2).State(), InspectionState::Findings);
     EXPECT_EQ(s.Item(2).comment, "寸法 \"再確認\", 記録");
     EXPECT_EQ(s.Item(3).comment, "ｶﾅ～①");
-    EXPECT_EQ(s.Item(1).InspectionState(), 0);
+    EXPECT_EQ(s.Item(1).State(), InspectionState::None);
 
     // An edited title rejects the whole file; so does a header alone.
     std::vector<CsvRow> edited = csv.Rows();
@@ -119,7 +119,7 @@ TEST_F(SampleDelivery, TakeoverMatchesClassAndDigestLowestNumberFirst) {
     ASSERT_TRUE(control_.TakeoverDigests(digests, false));
     ASSERT_EQ(digests.size(), static_cast<std::size_t>(F().Photos.Count()));
     TPctStateList& s = TPctStateList::Instance();
-    s.Item(1).SetInspectionState(2);
+    s.Item(1).SetState(InspectionState::Findings);
     s.Item(1).comment = "引継ぎ";
     const OutputTable t = TakeoverTable(F(), digests, s);
     ASSERT_EQ(t.rows.size(), 1u);
@@ -139,9 +139,9 @@ TEST_F(SampleDelivery, TakeoverMatchesClassAndDigestLowestNumberFirst) {
     s.Clear();
     std::vector<CsvRow> one = rows;
     EXPECT_EQ(ImportTakeover(one, F(), twice, s), 1);
-    EXPECT_EQ(s.Item(1).InspectionState(), 2);
+    EXPECT_EQ(s.Item(1).State(), InspectionState::Findings);
     EXPECT_EQ(s.Item(1).comment, "引継ぎ");
-    EXPECT_EQ(s.Item(4).InspectionState(), 0);
+    EXPECT_EQ(s.Item(4).State(), InspectionState::None);
     // A digest nobody has imports nothing.
     one[1][11] = std::string(32, '0');
     s.Clear();
@@ -152,7 +152,7 @@ TEST_F(SampleDelivery, TakeoverMatchesClassAndDigestLowestNumberFirst) {
 // file by its extension, rejected or unreadable ones changing nothing.
 TEST_F(SampleDelivery, ImportingAFileTellsWhatItDid) {
     TPctStateList& s = TPctStateList::Instance();
-    s.Item(1).SetInspectionState(2);
+    s.Item(1).SetState(InspectionState::Findings);
     s.Item(1).comment = "引継ぎ";
     std::vector<std::string> digests, missing;
     ASSERT_TRUE(PhotoDigests(control_, true, digests, missing));
@@ -182,7 +182,7 @@ TEST_F(SampleDelivery, ImportingAFileTellsWhatItDid) {
         EXPECT_EQ(r.unreadable, c.unreadable);
         EXPECT_EQ(r.takeover, c.takeover);
         EXPECT_EQ(r.rows, c.rows);
-        EXPECT_EQ(s.Find(1) && s.Find(1)->InspectionState() == 2, c.ok);
+        EXPECT_EQ(s.Find(1) && s.Find(1)->State() == InspectionState::Findings, c.ok);
     }
 }
 
@@ -206,34 +206,37 @@ namespace {
 
 TEST(InspectionRules, CommentsStatesAndBulkCommands) {
     TPctStateList list;
+    using S = InspectionState;
     struct Case {
-        int before;
+        S before;
         const char* comment;
-        int setting;
-        int after;
+        int setting;  // as stored: 1 検査済, 2 指摘あり
+        S after;
     } cases[] = {
-        {0, "要確認", 2, 2},  // default: a comment marks a finding
-        {0, "確認済", 1, 1},  // "「－」→「検査済」"
-        {1, "追記", 2, 1},    // an inspected photo keeps its state
-        {0, "", 2, 0},        // clearing a comment changes nothing
+        {S::None, "要確認", 2, S::Findings},      // default: a comment marks a finding
+        {S::None, "確認済", 1, S::Inspected},     // "「－」→「検査済」"
+        {S::Inspected, "追記", 2, S::Inspected},  // an inspected photo keeps its state
+        {S::None, "", 2, S::None},                // clearing a comment changes nothing
     };
     for (const auto& c : cases) {
         SetInspectionState(list, 0, c.before);
-        SetInspectionComment(list, 0, c.comment, c.setting);
-        EXPECT_EQ(list.Item(0).InspectionState(), c.after) << c.comment;
+        SetInspectionComment(list, 0, c.comment, CommentStateOf(c.setting));
+        EXPECT_EQ(list.Item(0).State(), c.after) << c.comment;
         EXPECT_EQ(list.Item(0).comment, c.comment);
     }
-    SetInspectionComment(list, 1, "a", 2);
-    SetInspectionComment(list, 2, "b", 2);
+    SetInspectionComment(list, 1, "a", S::Findings);
+    SetInspectionComment(list, 2, "b", S::Findings);
     SetPrintTarget(list, {1, 2}, true);
-    SetInspectionStateAll(list, {1, 2}, 0);
-    EXPECT_EQ(list.Item(1).InspectionState(), 0);
-    EXPECT_EQ(list.Item(1).comment, "a");    // comments are never touched by the commands
-    EXPECT_TRUE(list.Item(2).TestBits(1u));  // nor the print-target marks
+    SetInspectionStateAll(list, {1, 2}, S::None);
+    EXPECT_EQ(list.Item(1).State(), InspectionState::None);
+    EXPECT_EQ(list.Item(1).comment, "a");       // comments are never touched by the commands
+    EXPECT_TRUE(list.Item(2).IsPrintTarget());  // nor the print-target marks
     SetPrintTarget(list, {2}, false);
-    EXPECT_FALSE(list.Item(2).TestBits(1u));
-    SetInspectionState(list, -1, 1);  // no photo: nothing stored
-    EXPECT_FALSE(SetInspectionComment(list, -1, "x", 2));
+    EXPECT_FALSE(list.Item(2).IsPrintTarget());
+    list.Item(2).TogglePrintTarget();
+    EXPECT_TRUE(list.Item(2).IsPrintTarget());
+    SetInspectionState(list, -1, S::Inspected);  // no photo: nothing stored
+    EXPECT_FALSE(SetInspectionComment(list, -1, "x", S::Findings));
 
     CommentHistory h;
     for (int i = 0; i < 25; ++i) h.Add("c" + std::to_string(i));

@@ -280,12 +280,15 @@ TEST(PctStateList, StatesAndComments) {
     TPctSateItem& i = s.Item(3);
     EXPECT_EQ(s.Count(), 4);
     EXPECT_FALSE(i.HasInspectionData());
-    i.SetInspectionState(2);
-    EXPECT_EQ(i.InspectionState(), 2);
-    EXPECT_TRUE(i.TestBits(4));
-    i.SetInspectionState(1);
-    EXPECT_EQ(i.bits, 2u);
-    i.SetInspectionState(0);
+    i.SetState(InspectionState::Findings);
+    EXPECT_EQ(i.State(), InspectionState::Findings);
+    i.SetPrintTarget(true);
+    i.SetState(InspectionState::Inspected);
+    EXPECT_EQ(i.State(), InspectionState::Inspected);  // one state at a time
+    EXPECT_TRUE(i.IsPrintTarget());                    // the mark is apart from the state
+    i.SetState(InspectionState::None);
+    EXPECT_TRUE(i.IsPrintTarget());
+    EXPECT_FALSE(i.HasInspectionData());
     i.comment = "要確認";
     EXPECT_TRUE(i.HasInspectionData());
     EXPECT_EQ(s.Find(7), nullptr);

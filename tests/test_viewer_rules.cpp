@@ -64,7 +64,7 @@ TEST(ViewerRules, InspectionLossAndStatusTexts) {
     states.Item(5).comment = "傷あり";
     EXPECT_TRUE(InspectionDataPresent(states));
     states.Clear();
-    states.Item(0).SetInspectionState(1);
+    states.Item(0).SetState(InspectionState::Inspected);
     EXPECT_TRUE(InspectionDataPresent(states));
     states.Clear();
 

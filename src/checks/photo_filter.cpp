@@ -45,8 +45,9 @@ bool HasInformationError(const TEIPctInfo& r) { return !r.PassesChecks(true); }
 bool InspectionPasses(const PhotoFilter& f, int photo, const TPctStateList* states) {
     if (!f.inspected && !f.findings && !f.unchecked) return true;
     const TPctSateItem* s = states ? states->Find(photo) : nullptr;
-    const int state = s ? s->InspectionState() : 0;
-    return (f.inspected && state == 1) || (f.findings && state == 2) || (f.unchecked && state == 0);
+    const InspectionState state = s ? s->State() : InspectionState::None;
+    return (f.inspected && state == InspectionState::Inspected) || (f.findings && state == InspectionState::Findings) ||
+           (f.unchecked && state == InspectionState::None);
 }
 
 bool CarriesJpegPhoto(std::string_view name) {

@@ -7,36 +7,40 @@
 
 namespace velview {
 
-int CommentStateSetting() {
-    const int v = TExtRegistry("frmViewer").ReadInteger("InpIspCmtSet", 2);
-    return v == 1 ? 1 : 2;
+InspectionState CommentStateSetting() {
+    return CommentStateOf(TExtRegistry("frmViewer").ReadInteger("InpIspCmtSet", 2));
 }
 
-void SetInspectionState(TPctStateList& list, int photo, int state) {
+InspectionState CommentStateOf(int setting) {
+    return setting == 1 ? InspectionState::Inspected : InspectionState::Findings;
+}
+
+void SetInspectionState(TPctStateList& list, int photo, InspectionState state) {
     if (photo < 0) return;
-    list.Item(photo).SetInspectionState(state);
+    list.Item(photo).SetState(state);
 }
 
-bool SetInspectionComment(TPctStateList& list, int photo, const std::string& text, int setting) {
+bool SetInspectionComment(TPctStateList& list, int photo, const std::string& text, InspectionState commentState) {
     if (photo < 0) return false;
     TPctSateItem& item = list.Item(photo);
     item.comment = text;
     // Only a comment that says something marks an uninspected photo; clearing one is no
     // judgement about the photo.
-    if (!text.empty() && item.InspectionState() == 0) {
-        item.SetInspectionState(setting == 1 ? 1 : 2);
+    if (!text.empty() && item.State() == InspectionState::None) {
+        item.SetState(commentState == InspectionState::Inspected ? InspectionState::Inspected
+                                                                 : InspectionState::Findings);
         return true;
     }
     return false;
 }
 
-void SetInspectionStateAll(TPctStateList& list, const std::vector<int>& photos, int state) {
+void SetInspectionStateAll(TPctStateList& list, const std::vector<int>& photos, InspectionState state) {
     for (int p : photos) SetInspectionState(list, p, state);
 }
 
 void SetPrintTarget(TPctStateList& list, const std::vector<int>& photos, bool on) {
     for (int p : photos)
-        if (p >= 0) list.Item(p).SetBits(1u, on);
+        if (p >= 0) list.Item(p).SetPrintTarget(on);
 }
 
 void CommentHistory::Add(const std::string& text) {

@@ -396,9 +396,14 @@ const char* TKojiInformation::Caption(int field) {
     return (field >= 1 && field <= 15) ? kCaptions[field - 1] : "";
 }
 
-void TPctSateItem::SetInspectionState(int s) {
-    SetBits(2u, s == 1);
-    SetBits(4u, s == 2);
+InspectionState TPctSateItem::State() const {
+    if (bits_ & kFindings) return InspectionState::Findings;
+    return (bits_ & kInspected) ? InspectionState::Inspected : InspectionState::None;
+}
+
+void TPctSateItem::SetState(InspectionState s) {
+    SetBit(kInspected, s == InspectionState::Inspected);
+    SetBit(kFindings, s == InspectionState::Findings);
 }
 
 TPctStateList& TPctStateList::Instance() {

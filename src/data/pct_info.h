@@ -183,15 +183,26 @@ struct TKojiInformation {
     static const char* Caption(int field);
 };
 
-// The inspection state of one photo.
+// The inspection state of a photo: "－", "検査済" or "指摘あり" (the numbers are those of the
+// settings and of the state buttons).
+enum class InspectionState : int { None = 0, Inspected = 1, Findings = 2 };
+
+// The inspection record of one photo: its state, whether it is a print target, its comment.
 struct TPctSateItem {
-    std::uint32_t bits = 0;  // bit 0 marked, bit 1 検査済, bit 2 指摘あり
     std::string comment;
-    int InspectionState() const { return ((bits & 2u) ? 1 : 0) + ((bits & 4u) ? 2 : 0); }
-    void SetInspectionState(int s);
-    bool TestBits(std::uint32_t b) const { return (bits & b) == b; }
-    void SetBits(std::uint32_t b, bool on) { bits = on ? (bits | b) : (bits & ~b); }
-    bool HasInspectionData() const { return InspectionState() != 0 || !comment.empty(); }
+
+    InspectionState State() const;
+    void SetState(InspectionState s);
+    bool IsPrintTarget() const { return (bits_ & kPrintTarget) != 0; }
+    void SetPrintTarget(bool on) { SetBit(kPrintTarget, on); }
+    void TogglePrintTarget() { SetPrintTarget(!IsPrintTarget()); }
+    bool HasInspectionData() const { return State() != InspectionState::None || !comment.empty(); }
+
+private:
+    // The state bits as stored: bit 0 print target, bit 1 検査済, bit 2 指摘あり.
+    static constexpr std::uint32_t kPrintTarget = 1u, kInspected = 2u, kFindings = 4u;
+    void SetBit(std::uint32_t b, bool on) { bits_ = on ? (bits_ | b) : (bits_ & ~b); }
+    std::uint32_t bits_ = 0;
 };
 
 // Inspection states per photo number, one list for the whole program.

@@ -26,7 +26,7 @@ CsvRow HistoryRow(const TDBExpInp& f, int n, int rowNumber, const TPctStateList&
     const TEIPctInfo& r = *Photo(f, n);
     const TPctSateItem* s = states.Find(n);
     return {std::to_string(rowNumber),
-            InspectionStateText(s ? s->InspectionState() : 0),
+            InspectionStateText(s ? s->State() : InspectionState::None),
             FileNamePart(r.FieldView(fld::PctFNm)),
             std::string(r.FieldView(fld::PctTtl)),
             std::string(r.FieldView(fld::PctPlc)),
@@ -54,9 +54,15 @@ std::vector<CsvRow> OutputTable::AllRows() const {
 
 std::string ExportDoneText(const std::string& extension) { return extension + " ファイルの出力が完了しました。"; }
 
-std::string InspectionStateText(int state) { return state == 1 ? "検査済" : state == 2 ? "指摘あり" : ""; }
+std::string InspectionStateText(InspectionState state) {
+    return state == InspectionState::Inspected ? "検査済" : state == InspectionState::Findings ? "指摘あり" : "";
+}
 
-int InspectionStateOf(const std::string& t) { return t == "検査済" ? 1 : t == "指摘あり" ? 2 : 0; }
+InspectionState InspectionStateOf(const std::string& t) {
+    return t == "検査済"     ? InspectionState::Inspected
+           : t == "指摘あり" ? InspectionState::Findings
+                             : InspectionState::None;
+}
 
 OutputTable HistoryTable(const TDBExpInp& f, const std::vector<int>& photos, const TPctStateList& states) {
     OutputTable t{kHistoryHeaders, {8, 11, 22, 26, 29, 50, 28, 29, 29, 29, 10}, {}};
@@ -94,7 +100,7 @@ OutputTable FileInfoTable(const TDBExpInp& f, const std::vector<int>& photos, co
         const TPctFileInfo info = file.status == FileStatus::Ok ? GatherFileInfo(file.path, false) : TPctFileInfo{};
         // A file without an Exif shooting time shows its text after one blank.
         const std::string shot = info.shootingTime > 0 ? DateTimeText(info.shootingTime) : " " + ShootingTimeText(0);
-        t.rows.push_back({std::to_string(row++), InspectionStateText(s ? s->InspectionState() : 0),
+        t.rows.push_back({std::to_string(row++), InspectionStateText(s ? s->State() : InspectionState::None),
                           FileNamePart(r->FieldView(fld::PctFNm)), info.filled ? shot : std::string(),
                           DateTimeText(info.fileTime), info.pixelText, info.sizeText, s ? s->comment : std::string()});
     }
@@ -133,7 +139,7 @@ std::unordered_map<std::string, int> PhotosByFileName(const TDBExpInp& f) {
 
 // A row's state and comment into the photo's state item (history and takeover alike).
 void TakeRow(const CsvRow& row, TPctSateItem& s) {
-    s.SetInspectionState(InspectionStateOf(row[State]));
+    s.SetState(InspectionStateOf(row[State]));
     s.comment = row[Comment];
 }
 }  // namespace

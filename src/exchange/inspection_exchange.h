@@ -40,9 +40,9 @@ struct OutputTable {
 };
 
 // "" for no state ("－"), "検査済", "指摘あり".
-std::string InspectionStateText(int state);
-// 1 for "検査済", 2 for "指摘あり", 0 for anything else.
-int InspectionStateOf(const std::string& text);
+std::string InspectionStateText(InspectionState state);
+// The state a text names; None for anything but "検査済" and "指摘あり".
+InspectionState InspectionStateOf(const std::string& text);
 
 // The 11 columns of the inspection history for the given photos, in that order.
 OutputTable HistoryTable(const TDBExpInp& format, const std::vector<int>& photos, const TPctStateList& states);

@@ -7,6 +7,8 @@
 #include <QStyledItemDelegate>
 #include <string>
 
+#include "data/pct_info.h"
+
 namespace velview::viewer {
 
 class ThumbnailProvider;
@@ -14,7 +16,7 @@ class ThumbnailProvider;
 // What a card shows of its photo.
 struct CardData {
     QString caption;
-    int state = 0;        // 0 "－", 1 検査済, 2 指摘あり
+    InspectionState state = InspectionState::None;
     bool marked = false;  // print target
     bool representative = false;
     bool frequency = false;

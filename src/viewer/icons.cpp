@@ -31,12 +31,12 @@ void Badge(QPainter& g, int size, const QColor& fill, const QString& glyph, cons
 
 }  // namespace
 
-QPixmap StateIcon(int state, int size) {
+QPixmap StateIcon(InspectionState state, int size) {
     QPixmap p = Canvas(size);
     QPainter g(&p);
-    if (state == 1) {
+    if (state == InspectionState::Inspected) {
         Badge(g, size, QColor(0x2e, 0x8b, 0x3c), QStringLiteral("✓"));
-    } else if (state == 2) {
+    } else if (state == InspectionState::Findings) {
         Badge(g, size, QColor(0xd0, 0x30, 0x30), QStringLiteral("!"));
     } else {
         Badge(g, size, QColor(0xb0, 0xb0, 0xb0), QStringLiteral("－"));

@@ -4,10 +4,12 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "data/pct_info.h"
+
 namespace velview::viewer {
 
 // Inspection state 0 "－", 1 検査済, 2 指摘あり.
-QPixmap StateIcon(int state, int size = 14);
+QPixmap StateIcon(InspectionState state, int size = 14);
 // 代表写真 / 提出頻度写真 / reference drawings, set or not.
 QPixmap RepresentativeIcon(bool set, int size = 14);
 QPixmap FrequencyIcon(bool set, int size = 14);

@@ -75,8 +75,8 @@ QVariant InfoGridModel::data(const QModelIndex& index, int role) const {
     if (index.column() == 0) {
         const TPctSateItem* s = TPctStateList::Instance().Find(photo);
         if (role == Qt::DisplayRole) return QStringLiteral("%1").arg(photo + 1, 5);
-        if (role == Qt::DecorationRole) return StateIcon(s ? s->InspectionState() : 0);
-        if (role == Qt::CheckStateRole) return (s && s->TestBits(1)) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DecorationRole) return StateIcon(s ? s->State() : InspectionState::None);
+        if (role == Qt::CheckStateRole) return (s && s->IsPrintTarget()) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
     const int c = shown_[static_cast<std::size_t>(index.column() - 1)];

@@ -31,11 +31,12 @@ InspectionPanel::InspectionPanel(QWidget* parent) : QWidget(parent) {
     states_ = new QButtonGroup(this);
     const struct {
         const char* caption;
-        int state;
-    } buttons[] = {{"検査済", 1}, {"指摘あり", 2}, {"－", 0}};
+        InspectionState state;
+    } buttons[] = {
+        {"検査済", InspectionState::Inspected}, {"指摘あり", InspectionState::Findings}, {"－", InspectionState::None}};
     for (const auto& b : buttons) {
         auto* r = new QRadioButton(QString::fromUtf8(b.caption), this);
-        states_->addButton(r, b.state);
+        states_->addButton(r, static_cast<int>(b.state));
         layout->addWidget(r);
     }
     icon_ = new QLabel(this);
@@ -64,8 +65,8 @@ InspectionPanel::~InspectionPanel() {
     Panels().erase(std::remove(Panels().begin(), Panels().end(), this), Panels().end());
 }
 
-QRadioButton* InspectionPanel::StateButton(int state) const {
-    return qobject_cast<QRadioButton*>(states_->button(state));
+QRadioButton* InspectionPanel::StateButton(InspectionState state) const {
+    return qobject_cast<QRadioButton*>(states_->button(static_cast<int>(state)));
 }
 
 void InspectionPanel::ShowPhoto(int photo) {
@@ -76,8 +77,8 @@ void InspectionPanel::ShowPhoto(int photo) {
 void InspectionPanel::Refresh() {
     setting_ = true;
     const TPctSateItem* item = photo_ >= 0 ? TPctStateList::Instance().Find(photo_) : nullptr;
-    StateButton(item ? item->InspectionState() : 0)->setChecked(true);
-    icon_->setPixmap(StateIcon(item ? item->InspectionState() : 0, 18));
+    StateButton(item ? item->State() : InspectionState::None)->setChecked(true);
+    icon_->setPixmap(StateIcon(item ? item->State() : InspectionState::None, 18));
     const QString text = item ? Q(item->comment) : QString();
     if (comment_->currentText() != text) comment_->setEditText(text);
     for (auto* b : states_->buttons()) b->setEnabled(photo_ >= 0);
@@ -90,7 +91,7 @@ void InspectionPanel::ClearComment() { comment_->setEditText(QString()); }
 void InspectionPanel::StateClicked(int state) {
     // Nothing is stored for "no photo", nor while the panel sets its own buttons.
     if (setting_ || photo_ < 0) return;
-    SetInspectionState(TPctStateList::Instance(), photo_, state);
+    SetInspectionState(TPctStateList::Instance(), photo_, static_cast<InspectionState>(state));
     ShowState();
     Propagate();
     emit InspectionChanged(photo_);
@@ -107,8 +108,8 @@ void InspectionPanel::CommentEdited(const QString& text) {
 void InspectionPanel::ShowState() {
     const TPctSateItem* item = TPctStateList::Instance().Find(photo_);
     setting_ = true;
-    StateButton(item ? item->InspectionState() : 0)->setChecked(true);
-    icon_->setPixmap(StateIcon(item ? item->InspectionState() : 0, 18));
+    StateButton(item ? item->State() : InspectionState::None)->setChecked(true);
+    icon_->setPixmap(StateIcon(item ? item->State() : InspectionState::None, 18));
     setting_ = false;
 }
 

@@ -25,13 +25,13 @@ public:
     int Photo() const { return photo_; }
     // Re-reads the state and comment (changed elsewhere).
     void Refresh();
-    // The state a comment gives a "－" photo: 2 "指摘あり", 1 "検査済".
-    void SetCommentState(int setting) { commentState_ = setting; }
+    // The state a comment gives a "－" photo: "指摘あり" or "検査済".
+    void SetCommentState(InspectionState state) { commentState_ = state; }
     // Clears the comment box (a new delivery).
     void ClearComment();
 
     // The controls, also for tests.
-    QRadioButton* StateButton(int state) const;
+    QRadioButton* StateButton(InspectionState state) const;
     QComboBox* CommentBox() const { return comment_; }
     const CommentHistory& History() const { return history_; }
 
@@ -50,7 +50,7 @@ private:
     void Propagate();
 
     int photo_ = -1;
-    int commentState_ = 2;
+    InspectionState commentState_ = InspectionState::Findings;
     bool setting_ = false;
     QButtonGroup* states_ = nullptr;
     QLabel* icon_ = nullptr;

@@ -15,17 +15,23 @@ void MainWindow::ShowListContextMenu(const QPoint& at) {
     menu.addAction(QStringLiteral("写真確認 (&C)"))->setEnabled(false);
     menu.addAction(QStringLiteral("写真比較（&H)"))->setEnabled(false);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("「検査済」にする (&I)"), this, [this] { SetInspectionState(1, false); })
+    menu.addAction(QStringLiteral("「検査済」にする (&I)"), this,
+                   [this] { SetInspectionState(InspectionState::Inspected, false); })
         ->setEnabled(listed);
-    menu.addAction(QStringLiteral("「指摘あり」にする (&U)"), this, [this] { SetInspectionState(2, false); })
+    menu.addAction(QStringLiteral("「指摘あり」にする (&U)"), this,
+                   [this] { SetInspectionState(InspectionState::Findings, false); })
         ->setEnabled(listed);
-    menu.addAction(QStringLiteral("「－」にする (&N)"), this, [this] { SetInspectionState(0, false); })
+    menu.addAction(QStringLiteral("「－」にする (&N)"), this,
+                   [this] { SetInspectionState(InspectionState::None, false); })
         ->setEnabled(listed);
     QMenu* all = menu.addMenu(QStringLiteral("検査状態一括設定(&K)"));
     all->setEnabled(sequence_.size() > 1);
-    all->addAction(QStringLiteral("全て「検査済」にする (&V)"), this, [this] { SetInspectionState(1, true); });
-    all->addAction(QStringLiteral("全て「指摘あり」にする (&X)"), this, [this] { SetInspectionState(2, true); });
-    all->addAction(QStringLiteral("全て「－」にする (&E)"), this, [this] { SetInspectionState(0, true); });
+    all->addAction(QStringLiteral("全て「検査済」にする (&V)"), this,
+                   [this] { SetInspectionState(InspectionState::Inspected, true); });
+    all->addAction(QStringLiteral("全て「指摘あり」にする (&X)"), this,
+                   [this] { SetInspectionState(InspectionState::Findings, true); });
+    all->addAction(QStringLiteral("全て「－」にする (&E)"), this,
+                   [this] { SetInspectionState(InspectionState::None, true); });
     menu.addSeparator();
     QMenu* titles = menu.addMenu(QStringLiteral("写真一覧タイトル切替(&T)"));
     const QString titleCaptions[] = {QStringLiteral("ファイル名表示 (&F)"), QStringLiteral("写真タイトル表示 (&T)"),
@@ -60,7 +66,7 @@ void MainWindow::ShowListContextMenu(const QPoint& at) {
     bool someUnmarked = false;
     for (int photo : sequence_) {
         const TPctSateItem* s = TPctStateList::Instance().Find(photo);
-        if (!s || !s->TestBits(1)) someUnmarked = true;
+        if (!s || !s->IsPrintTarget()) someUnmarked = true;
     }
     if (someUnmarked || !listed)
         menu.addAction(QStringLiteral("全写真を印刷対象にする (&A)"), this, [this] { SetAllPrintTargets(true); })

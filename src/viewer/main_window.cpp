@@ -218,13 +218,11 @@ void MainWindow::CreatePanes() {
     connect(grid_, &InfoGrid::ContextMenuWanted, this, &MainWindow::ShowListContextMenu);
     connect(grid_, &InfoGrid::PrintTargetClicked, this, [this](int photo) {
         if (photo < 0) return;
-        TPctSateItem& s = TPctStateList::Instance().Item(photo);
-        s.SetBits(1, !s.TestBits(1));
+        TPctStateList::Instance().Item(photo).TogglePrintTarget();
         RepaintLists();
     });
     connect(list_, &PhotoListView::PrintTargetClicked, this, [this](int photo) {
-        TPctSateItem& s = TPctStateList::Instance().Item(photo);
-        s.SetBits(1, !s.TestBits(1));
+        TPctStateList::Instance().Item(photo).TogglePrintTarget();
         list_->Model()->PhotoChanged(photo);
     });
     connect(list_, &PhotoListView::ContextMenuWanted, this, &MainWindow::ShowListContextMenu);
@@ -392,8 +390,8 @@ CardData MainWindow::Card(int photo) const {
     const TEIPctInfo& r = *f->Photos.At(photo);
     c.caption = Q(CardCaption(f->Photos, photo, settings_.viewTitle));
     if (const TPctSateItem* s = TPctStateList::Instance().Find(photo)) {
-        c.state = s->InspectionState();
-        c.marked = s->TestBits(1);
+        c.state = s->State();
+        c.marked = s->IsPrintTarget();
     }
     c.representative = r.FieldView(fld::DaiPct) == "1";
     c.frequency = r.FieldView(fld::FrqPct) == "1";
@@ -544,7 +542,7 @@ void MainWindow::UpdateCommandStates() {
     Action(Cmd::Reload)->setEnabled(!tree_->Folder().empty());
 }
 
-void MainWindow::SetInspectionState(int state, bool allListed) {
+void MainWindow::SetInspectionState(InspectionState state, bool allListed) {
     TPctStateList& states = TPctStateList::Instance();
     if (allListed) {
         SetInspectionStateAll(states, sequence_, state);

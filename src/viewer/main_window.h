@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "browse/viewer_rules.h"
+#include "data/pct_info.h"
 #include "viewer/card_delegate.h"
 #include "viewer/command_table.h"
 #include "viewer/viewer_settings.h"
@@ -81,8 +82,8 @@ public:
     QPushButton* PaneSwitch() const { return paneSwitch_; }
     // Loads a folder as the start-up does (tests and the command line).
     void OpenFolder(const std::string& folder);
-    // Sets the inspection state (0, 1, 2) of the current photo or of every listed photo.
-    void SetInspectionState(int state, bool allListed);
+    // Sets the inspection state of the current photo or of every listed photo.
+    void SetInspectionState(InspectionState state, bool allListed);
     void SetAllPrintTargets(bool on);
     std::int32_t DataHash() const { return data_.hash; }
     // "写真の「検査状態」…" asked with the lead and question; Yes when nothing would be lost.

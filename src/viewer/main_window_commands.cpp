@@ -172,12 +172,12 @@ void MainWindow::CreateCommands() {
     on(Cmd::TreeItems, &MainWindow::TreeItemSettings);
     Exclusive(this, {t[Cmd::CommentFindings], t[Cmd::CommentInspected]});
     on(Cmd::CommentFindings, [this] {
-        settings_.commentSetsState = 2;
-        inspection_->SetCommentState(2);
+        settings_.commentState = InspectionState::Findings;
+        inspection_->SetCommentState(InspectionState::Findings);
     });
     on(Cmd::CommentInspected, [this] {
-        settings_.commentSetsState = 1;
-        inspection_->SetCommentState(1);
+        settings_.commentState = InspectionState::Inspected;
+        inspection_->SetCommentState(InspectionState::Inspected);
     });
 
     // ヘルプ

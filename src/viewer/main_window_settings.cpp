@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "common/ext_registry.h"
+#include "data/inspection_rules.h"
 #include "viewer/info_pane.h"
 #include "viewer/inspection_panel.h"
 #include "viewer/main_window.h"
@@ -66,8 +67,9 @@ void MainWindow::RestoreSettings() {
     Action(Cmd::ShowMark)->setChecked(settings_.showMark);
     Action(Cmd::Hints)->setChecked(settings_.fileInfoHints);
     list_->SetHints(settings_.fileInfoHints);
-    Action(settings_.commentSetsState == 2 ? Cmd::CommentFindings : Cmd::CommentInspected)->setChecked(true);
-    inspection_->SetCommentState(settings_.commentSetsState);
+    Action(settings_.commentState == InspectionState::Findings ? Cmd::CommentFindings : Cmd::CommentInspected)
+        ->setChecked(true);
+    inspection_->SetCommentState(settings_.commentState);
     info_->SetMarks(settings_.showMark);
     info_->SetSkoTable(settings_.skoGrid);
     photoCombo_->setMinimumWidth(settings_.fileNameWidth);

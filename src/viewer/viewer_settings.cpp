@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 
 #include "common/ext_registry.h"
+#include "data/inspection_rules.h"
 #include "viewer/qt_text.h"
 
 namespace velview::viewer {
@@ -42,7 +43,7 @@ void MainWindowSettings::Load() {
     showMark = r.ReadBool("ShowMark", true);
     fileInfoHints = r.ReadBool("ShowPctFileInfoHint", true);
     fileNameWidth = r.ReadInteger("pnlFileNameWidth", 260);
-    commentSetsState = r.ReadInteger("InpIspCmtSet", 2) == 2 ? 2 : 1;
+    commentState = CommentStateOf(r.ReadInteger("InpIspCmtSet", 2));
     picSaveDir = r.ReadString("PicSaveDir", DocumentsFolder());
     directory = SharedStore().ReadString("Directory", DocumentsFolder());
 }
@@ -62,7 +63,7 @@ void MainWindowSettings::Save() const {
     r.WriteBool("SkoGrid", skoGrid);
     r.WriteBool("ShowMark", showMark);
     r.WriteBool("ShowPctFileInfoHint", fileInfoHints);
-    r.WriteInteger("InpIspCmtSet", commentSetsState);
+    r.WriteInteger("InpIspCmtSet", static_cast<int>(commentState));
     r.WriteString("PicSaveDir", picSaveDir);
     TExtRegistry shared = SharedStore();
     shared.WriteString("Directory", directory);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "browse/photo_order.h"
+#include "data/pct_info.h"
 
 namespace velview::viewer {
 
@@ -23,9 +24,9 @@ struct MainWindowSettings {
     bool showMark = true;          // "ShowMark"
     bool fileInfoHints = true;     // "ShowPctFileInfoHint"
     int fileNameWidth = 260;       // "pnlFileNameWidth"
-    int commentSetsState = 2;      // "InpIspCmtSet"
-    std::string directory;         // "Directory", under the suite's shared key
-    std::string picSaveDir;        // "PicSaveDir"
+    InspectionState commentState = InspectionState::Findings;  // "InpIspCmtSet": 1 or 2
+    std::string directory;                                     // "Directory", under the suite's shared key
+    std::string picSaveDir;                                    // "PicSaveDir"
 
     void Load();
     void Save() const;

@@ -189,15 +189,15 @@ TEST_F(MainWindowTest, TreeNodesFilterAndClear) {
 TEST_F(MainWindowTest, InspectionFiltersFollowTheStates) {
     Open(kSamples / "r5-clean");
     window->SelectPosition(2);
-    window->SetInspectionState(2, false);
+    window->SetInspectionState(InspectionState::Findings, false);
     window->SelectPosition(4);
-    window->SetInspectionState(1, false);
+    window->SetInspectionState(InspectionState::Inspected, false);
     TreePane* pane = window->Tree();
     pane->Panel()->Condition(QStringLiteral("指摘あり写真"))->setChecked(true);
     pane->RunFilter();
     WaitFor([] { return false; }, 50);
     ASSERT_EQ(Sequence().size(), 1u);
-    EXPECT_EQ(TPctStateList::Instance().Find(Sequence()[0])->InspectionState(), 2);
+    EXPECT_EQ(TPctStateList::Instance().Find(Sequence()[0])->State(), InspectionState::Findings);
     pane->Panel()->Condition(QStringLiteral("検査済写真"))->setChecked(true);
     pane->RunFilter();
     WaitFor([] { return false; }, 50);
@@ -315,19 +315,19 @@ TEST_F(MainWindowTest, InspectionStatesSurviveOnlyTheSameData) {
         EXPECT_EQ(text.rfind("新たに PHOTO フォルダを選択すると、写真の「検査状態」", 0), 0u) << text;
         return answer;
     });
-    window->SetInspectionState(1, true);
+    window->SetInspectionState(InspectionState::Inspected, true);
     // The same delivery again, and another copy with the same PHOTO.XML: nothing is asked and
     // the states stay.
     window->ChooseFolder((kSamples / "r5-clean" / "PHOTO").string() + "/");
     EXPECT_EQ(asked, 0);
     window->ChooseFolder((kSamples / "r5-utf8" / "PHOTO").string() + "/");
     EXPECT_EQ(asked, 1) << "another encoding is other data";
-    EXPECT_EQ(TPctStateList::Instance().Find(0)->InspectionState(), 1);
+    EXPECT_EQ(TPctStateList::Instance().Find(0)->State(), InspectionState::Inspected);
     // Other data: asked; No keeps everything.
     const std::string other = (kSamples / "ed3").string() + "/";
     window->ChooseFolder(other);
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(TPctStateList::Instance().Find(0)->InspectionState(), 1);
+    EXPECT_EQ(TPctStateList::Instance().Find(0)->State(), InspectionState::Inspected);
     EXPECT_NE(window->Tree()->Folder(), other);
     // Yes loads the other delivery and clears the states.
     answer = true;
@@ -411,11 +411,11 @@ TEST_F(MainWindowTest, GridFollowsTheInspectionPanel) {
     Open(kSamples / "r5-clean");
     window->SetViewMode(1);
     QSignalSpy changed(window->Grid()->model(), &QAbstractItemModel::dataChanged);
-    window->Inspection()->StateButton(1)->click();
+    window->Inspection()->StateButton(InspectionState::Inspected)->click();
     ASSERT_FALSE(changed.isEmpty());
     const QModelIndex top = changed.first().at(0).value<QModelIndex>();
     EXPECT_EQ(top.row(), window->CurrentPosition() - 1);
-    EXPECT_EQ(TPctStateList::Instance().Find(Sequence()[0])->InspectionState(), 1);
+    EXPECT_EQ(TPctStateList::Instance().Find(Sequence()[0])->State(), InspectionState::Inspected);
     TPctStateList::Instance().Clear();
 }
 

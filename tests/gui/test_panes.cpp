@@ -150,29 +150,29 @@ TEST_F(PanesTest, CommentRuleAndStateButtons) {
     ASSERT_EQ(panel->Photo(), photo);
     // A comment for a "－" photo makes it 指摘あり (the default).
     Type(panel->CommentBox()->lineEdit(), QStringLiteral("ひび割れ"));
-    EXPECT_EQ(TPctStateList::Instance().Find(photo)->InspectionState(), 2);
+    EXPECT_EQ(TPctStateList::Instance().Find(photo)->State(), InspectionState::Findings);
     EXPECT_EQ(TPctStateList::Instance().Find(photo)->comment, "ひび割れ");
-    EXPECT_TRUE(panel->StateButton(2)->isChecked());
-    EXPECT_EQ(window->Card(photo).state, 2) << "the list follows";
+    EXPECT_TRUE(panel->StateButton(InspectionState::Findings)->isChecked());
+    EXPECT_EQ(window->Card(photo).state, InspectionState::Findings) << "the list follows";
     // Clearing the comment does not change the state.
     panel->CommentBox()->lineEdit()->selectAll();
     QTest::keyClick(panel->CommentBox()->lineEdit(), Qt::Key_Delete);
     EXPECT_EQ(TPctStateList::Instance().Find(photo)->comment, "");
-    EXPECT_EQ(TPctStateList::Instance().Find(photo)->InspectionState(), 2);
+    EXPECT_EQ(TPctStateList::Instance().Find(photo)->State(), InspectionState::Findings);
     // A state button.
-    panel->StateButton(1)->click();
-    EXPECT_EQ(TPctStateList::Instance().Find(photo)->InspectionState(), 1);
+    panel->StateButton(InspectionState::Inspected)->click();
+    EXPECT_EQ(TPctStateList::Instance().Find(photo)->State(), InspectionState::Inspected);
     // With "「－」 → 「検査済」", a comment on another "－" photo makes it 検査済; on a 検査済
     // photo it changes nothing.
     window->Action(Cmd::CommentInspected)->trigger();
     window->SelectPosition(2);
     const int second = window->PhotoSequence()[1];
     Type(panel->CommentBox()->lineEdit(), QStringLiteral("良好"));
-    EXPECT_EQ(TPctStateList::Instance().Find(second)->InspectionState(), 1);
+    EXPECT_EQ(TPctStateList::Instance().Find(second)->State(), InspectionState::Inspected);
     // Bulk commands keep the comments and reach the panel.
-    window->SetInspectionState(0, true);
+    window->SetInspectionState(InspectionState::None, true);
     EXPECT_EQ(TPctStateList::Instance().Find(second)->comment, "良好");
-    EXPECT_TRUE(panel->StateButton(0)->isChecked());
+    EXPECT_TRUE(panel->StateButton(InspectionState::None)->isChecked());
     Screenshot(window.get(), "main-window-panes.png");
 }
 
