@@ -343,7 +343,7 @@ TEST_F(Folder, OpeningADelivery) {
         SCOPED_TRACE(c.folder + " " + c.standard);
         CurrentStandard() = five;
         const OpenResult r = OpenDelivery(control_, c.folder, standards, StandardChoice{c.standard, false});
-        EXPECT_EQ(r.status, c.status) << r.message;
+        EXPECT_EQ(r.code, c.status) << r.message;
         if (c.standardId) {
             EXPECT_EQ(CurrentStandard().id, c.standardId);
         }

@@ -154,35 +154,36 @@ TEST_F(SampleDelivery, ImportingAFileTellsWhatItDid) {
     TPctStateList& s = TPctStateList::Instance();
     s.Item(1).SetState(InspectionState::Findings);
     s.Item(1).comment = "引継ぎ";
-    std::vector<std::string> digests, missing;
-    ASSERT_TRUE(PhotoDigests(control_, true, digests, missing));
-    EXPECT_TRUE(missing.empty());
-    EXPECT_EQ(digests[0], "") << "only photos with inspection data are read";
+    const PhotoDigestResult d = PhotoDigests(control_, true);
+    ASSERT_EQ(d.code, DigestStatus::Complete);
+    EXPECT_TRUE(d.missing.empty());
+    EXPECT_EQ(d.digests[0], "") << "only photos with inspection data are read";
     const fs::path history = dir_ / "h.csv", takeover = dir_ / "t.TOD";
     WriteCsvFile(history, HistoryTable(F(), All(), s).AllRows());
-    WriteCsvFile(takeover, TakeoverTable(F(), digests, s).AllRows());
+    WriteCsvFile(takeover, TakeoverTable(F(), d.digests, s).AllRows());
     std::vector<CsvRow> rows = HistoryTable(F(), All(), s).AllRows();
     rows[1][history_column::Title] += "（改）";
     WriteCsvFile(dir_ / "edited.csv", rows);
     struct Case {
         fs::path file;
-        bool ok, unreadable, takeover;
+        ImportStatus code;
+        bool takeover;
         int rows;
     } cases[] = {
-        {history, true, false, false, F().Photos.Count()},
-        {takeover, true, false, true, 1},
-        {dir_ / "edited.csv", false, false, false, 0},
-        {dir_ / "none.csv", false, true, false, 0},
+        {history, ImportStatus::Imported, false, F().Photos.Count()},
+        {takeover, ImportStatus::Imported, true, 1},
+        {dir_ / "edited.csv", ImportStatus::Rejected, false, 0},
+        {dir_ / "none.csv", ImportStatus::Unreadable, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.string());
         s.Clear();
         const ImportOutcome r = ImportInspectionFile(c.file.string(), control_, s);
-        EXPECT_EQ(r.ok, c.ok) << r.message;
-        EXPECT_EQ(r.unreadable, c.unreadable);
+        EXPECT_EQ(r.code, c.code) << r.message;
+        EXPECT_EQ(r.message.empty(), r.Ok());
         EXPECT_EQ(r.takeover, c.takeover);
         EXPECT_EQ(r.rows, c.rows);
-        EXPECT_EQ(s.Find(1) && s.Find(1)->State() == InspectionState::Findings, c.ok);
+        EXPECT_EQ(s.Find(1) && s.Find(1)->State() == InspectionState::Findings, r.Ok());
     }
 }
 

@@ -38,8 +38,8 @@ void OfferMedia(TEIControl& control, const std::vector<std::string>& media) {
 
 bool ApplyInspectionFrom(const std::string& from, TEIControl& control) {
     const ImportOutcome r = ImportInspectionFile(from, control, TPctStateList::Instance());
-    if (r.unreadable) throw IoError(r.message);  // the input could not be processed
-    if (!r.ok) {
+    if (r.code == ImportStatus::Unreadable) throw IoError(r.message);  // the input could not be processed
+    if (!r.Ok()) {
         Error(from + ": " + r.message);
         return false;
     }
@@ -122,11 +122,11 @@ int ExchangeCommand(const std::string& command, const Args& args) {
         }
         if (command == "history" && verb == "import") {
             const ImportOutcome r = ImportInspectionFile(file, control, states);
-            if (r.unreadable) {
+            if (r.code == ImportStatus::Unreadable) {
                 Error(r.message);
                 return 2;
             }
-            if (!r.ok) {
+            if (!r.Ok()) {
                 std::printf("%s\n", r.message.c_str());
                 return 1;
             }
@@ -147,8 +147,8 @@ int ExchangeCommand(const std::string& command, const Args& args) {
         }
         // takeover export: the digests of the photos with inspection data. A photo without one
         // would lose its state silently at the next import, so the export fails instead.
-        std::vector<std::string> digests, missing;
-        PhotoDigests(control, true, digests, missing);
+        const PhotoDigestResult digests = PhotoDigests(control, true);
+        const std::vector<std::string>& missing = digests.missing;
         if (!missing.empty()) {
             std::string text = "no takeover data written: " + std::to_string(missing.size()) +
                                " photo(s) with inspection data have no digest (give every medium with --medium DIR):";
@@ -157,7 +157,7 @@ int ExchangeCommand(const std::string& command, const Args& args) {
             Error(text);
             return 2;
         }
-        const OutputTable t = TakeoverTable(f, digests, states);
+        const OutputTable t = TakeoverTable(f, digests.digests, states);
         if (t.rows.empty()) {
             std::printf("%s\n", kNothingToExport);
             return 1;

@@ -50,11 +50,11 @@ int LoadFolder(const Options& o, ProgramRuntime* runtime, TEIControl& control) {
     const TEntTypeList list = runtime ? runtime->StandardList() : TEntTypeList();
     // A batch run uses the fitting standard but leaves the user's stored choice alone.
     const OpenResult r = OpenDelivery(control, o.dir, list, StandardChoice{o.standard, false});
-    if (r.status == OpenStatus::UnknownStandard) {
+    if (r.code == OpenStatus::UnknownStandard) {
         Error(r.message + " (see velview-cli standards list)");
         return 2;
     }
-    if (r.status == OpenStatus::NoSuchFolder || r.status == OpenStatus::NoData) {
+    if (r.code == OpenStatus::NoSuchFolder || r.code == OpenStatus::NoData) {
         Error(r.message);
         return 2;
     }

@@ -14,7 +14,7 @@ OpenResult OpenDelivery(TEIControl& control, const std::string& folder, const TE
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         OpenResult r;
-        r.status = OpenStatus::NoSuchFolder;
+        r.code = OpenStatus::NoSuchFolder;
         r.message = folder + ": not a folder";
         return r;
     }
@@ -29,7 +29,7 @@ OpenResult LoadDelivery(TEIControl& control, const DeliveryFolderChoice& folder,
     if (!choice.idOrCode.empty()) {
         const TEntType* named = standards.FindByIdOrCode(choice.idOrCode);
         if (!named) {
-            r.status = OpenStatus::UnknownStandard;
+            r.code = OpenStatus::UnknownStandard;
             r.message = "no standard with id or code '" + choice.idOrCode + "'";
             return r;
         }
@@ -38,18 +38,18 @@ OpenResult LoadDelivery(TEIControl& control, const DeliveryFolderChoice& folder,
     control.SetKnownMedia(folder.media);
     control.Examine(folder.dataFolder);
     if (control.Kind() == DataKind::None) {
-        r.status = OpenStatus::NoData;
+        r.code = OpenStatus::NoData;
         r.message = folder.dataFolder +
                     ": no delivery data (PHOTO.XML, or 撮記堂.csv / 写真情報.csv with their backup information)";
         return r;
     }
     const int result = control.Load(folder.dataFolder, control.MediumNumber());
     if (!control.Format()) {
-        r.status = OpenStatus::NotLoaded;
+        r.code = OpenStatus::NotLoaded;
         r.message = folder.dataFolder + ": the delivery could not be loaded";
         return r;
     }
-    r.status = result == 0 ? OpenStatus::Loaded : OpenStatus::NotLoaded;
+    r.code = result == 0 ? OpenStatus::Loaded : OpenStatus::NotLoaded;
     if (result != 0) r.message = folder.dataFolder + ": the delivery could not be loaded";
     // A standard the user named stays; otherwise the current one is matched to the data.
     if (r.Loaded() && choice.idOrCode.empty() && standards.Count() > 0)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/outcome.h"
 #include "data/delivery_folder.h"
 #include "ent/ent_type_list.h"
 
@@ -26,12 +27,10 @@ enum class OpenStatus {
     UnknownStandard,  // the standard the user named is not in the list
 };
 
-struct OpenResult {
-    OpenStatus status = OpenStatus::NoData;
+struct OpenResult : Outcome<OpenStatus> {
     std::string dataFolder;                      // the folder read (ending in "/")
-    std::string message;                         // why it failed, for people (English)
     std::optional<std::string> standardMessage;  // the automatic switch that was made, if any
-    bool Loaded() const { return status == OpenStatus::Loaded; }
+    bool Loaded() const { return code == OpenStatus::Loaded; }
 };
 
 // Opens the folder the user named: a construction folder or medium root stands for its PHOTO

@@ -211,15 +211,18 @@ int ImportTakeover(const std::vector<CsvRow>& rows, const TDBExpInp& f, const st
     return count;
 }
 
-bool PhotoDigests(TEIControl& control, bool withStateOnly, std::vector<std::string>& digests,
-                  std::vector<std::string>& missing) {
-    digests.clear();
-    missing.clear();
+PhotoDigestResult PhotoDigests(TEIControl& control, bool withStateOnly) {
+    PhotoDigestResult out;
+    std::vector<std::string>& digests = out.digests;
     TDBExpInp* f = control.Format();
-    if (!f) return false;
+    if (!f) {
+        out.code = DigestStatus::NoData;
+        out.message = kImportReadFailed;
+        return out;
+    }
     const std::string base = f->BaseFolder;
     std::vector<std::string> list;
-    const bool complete = control.TakeoverDigests(list, withStateOnly, &missing);
+    const bool complete = control.TakeoverDigests(list, withStateOnly, &out.missing);
     if (withStateOnly) {
         // The list holds the photos with inspection data in photo-number order.
         digests.assign(static_cast<std::size_t>(f->Photos.Count()), std::string());
@@ -233,7 +236,8 @@ bool PhotoDigests(TEIControl& control, bool withStateOnly, std::vector<std::stri
     }
     // Asking for further media may have pointed the folders elsewhere.
     if (control.Format()) control.Format()->SetBaseFolder(base);
-    return complete;
+    if (!complete) out.code = DigestStatus::MediaNotGiven;
+    return out;
 }
 
 ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control, TPctStateList& states) {
@@ -241,7 +245,7 @@ ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control,
     out.takeover = text::EqualsAsciiNoCase(fs::path(file).extension().string(), ".tod");
     const TDBExpInp* f = control.Format();
     if (!f) {
-        out.unreadable = true;
+        out.code = ImportStatus::Unreadable;
         out.message = kImportReadFailed;
         return out;
     }
@@ -249,24 +253,25 @@ ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control,
     try {
         csv.LoadFromFile(file);
     } catch (const IoError& e) {
-        out.unreadable = true;
+        out.code = ImportStatus::Unreadable;
         out.message = std::string(kImportReadFailed) + " (" + e.what() + ")";
         return out;
     }
     const auto& rows = csv.Rows();
     const ImportCheck check = out.takeover ? CheckTakeoverImport(rows) : CheckHistoryImport(rows, *f);
     if (!check.ok) {
+        out.code = ImportStatus::Rejected;
         out.message = check.message;
         return out;
     }
     if (out.takeover) {
-        std::vector<std::string> digests;
-        out.allMedia = PhotoDigests(control, false, digests, out.withoutDigest);
-        out.rows = ImportTakeover(rows, *control.Format(), digests, states);
+        PhotoDigestResult digests = PhotoDigests(control, false);
+        out.allMedia = digests.Ok();
+        out.withoutDigest = std::move(digests.missing);
+        out.rows = ImportTakeover(rows, *control.Format(), digests.digests, states);
     } else {
         out.rows = ImportHistory(rows, *f, states);
     }
-    out.ok = true;
     return out;
 }
 

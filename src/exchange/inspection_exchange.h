@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outcome.h"
 #include "data/db_exp_inp.h"
 #include "data/pct_info.h"
 #include "exchange/csv_io.h"
@@ -87,21 +88,30 @@ ImportCheck CheckTakeoverImport(const std::vector<CsvRow>& rows);
 int ImportTakeover(const std::vector<CsvRow>& rows, const TDBExpInp& format, const std::vector<std::string>& digests,
                    TPctStateList& states);
 
-// The MD5 digest of each photo file by photo number (empty where no digest could be made),
-// further media asked for through the data control as its callbacks say. With
-// `withStateOnly`, only photos with inspection data are read, so no medium without them is
-// asked for. The photos left without a digest are named in `missing`; false when the user
-// gave up asking for media.
-bool PhotoDigests(TEIControl& control, bool withStateOnly, std::vector<std::string>& digests,
-                  std::vector<std::string>& missing);
+enum class DigestStatus {
+    Complete,       // every medium asked for was given (single files may still give no digest)
+    MediaNotGiven,  // the user gave up asking for a further medium
+    NoData,         // nothing is loaded
+};
+struct PhotoDigestResult : Outcome<DigestStatus> {
+    std::vector<std::string> digests;  // by photo number, empty where no digest could be made
+    std::vector<std::string> missing;  // the photos left without a digest
+};
+// The MD5 digest of each photo file by photo number, further media asked for through the
+// data control as its callbacks say. With `withStateOnly`, only photos with inspection data
+// are read, so no medium without them is asked for.
+PhotoDigestResult PhotoDigests(TEIControl& control, bool withStateOnly);
 
-// What taking a history CSV or a takeover file (by its extension ".tod") into the states did.
-struct ImportOutcome {
-    bool ok = false;          // false: rejected or not read, nothing changed
-    bool unreadable = false;  // the file could not be read at all
+enum class ImportStatus {
+    Imported,    // the rows were taken into the states
+    Rejected,    // the file does not belong to the delivery; nothing changed
+    Unreadable,  // the file could not be read at all; nothing changed
+};
+// What taking a history CSV or a takeover file (by its extension ".tod") into the states did;
+// `message` holds the rejection or read failure in the viewer's words.
+struct ImportOutcome : Outcome<ImportStatus> {
     bool takeover = false;
     int rows = 0;                            // rows taken into the states
-    std::string message;                     // the rejection or read failure, in the viewer's words
     std::vector<std::string> withoutDigest;  // takeover: photos whose file gave no digest
     bool allMedia = true;                    // takeover: every medium could be read for the digests
 };
