@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using test::RunCliIn;
 using test::ScratchDir;
 
-const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
+using test::kSamples;
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
@@ -44,7 +44,6 @@ std::string ListedNumbers(const std::string& out) {
 }
 
 TEST(CliCheck, ReportsTheDeliberateFaultsOfTheSample) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     auto r = RunCliIn(dir, {"check", (kSamples / "r5-sjis").string(), "--standard", "C0000R503", "--json"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
@@ -85,7 +84,6 @@ TEST(CliCheck, ReportsTheDeliberateFaultsOfTheSample) {
 // Faults other programs' deliveries showed: a character Shift_JIS cannot hold in a UTF-8
 // PHOTO.XML, and 代表写真 / 提出頻度写真 left empty or holding other values.
 TEST(CliCheck, CharactersAndMarksOfOtherProgramsDeliveries) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     const fs::path copy = EditedCopy(
         dir, "r5-utf8", "utf8",
@@ -117,7 +115,6 @@ TEST(CliCheck, CharactersAndMarksOfOtherProgramsDeliveries) {
 }
 
 TEST(CliFilter, ConditionsSelectThePhotos) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     const std::string sjis = (kSamples / "r5-sjis").string();
     auto listed = [&](std::vector<std::string> args, const char* standard = "C0000R503") {
@@ -172,7 +169,6 @@ TEST(CliFilter, ConditionsSelectThePhotos) {
 }
 
 TEST(CliHistory, ImportFilesThatCannotBeReadOrDoNotBelong) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     const std::string clean = (kSamples / "r5-clean").string();
     auto r = RunCliIn(dir, {"history", "import", clean, (dir / "none.csv").string()});
@@ -189,7 +185,6 @@ TEST(CliHistory, ImportFilesThatCannotBeReadOrDoNotBelong) {
 }
 
 TEST(CliCheck, CleanDeliveriesPassAndOtherMediaAreNotes) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     for (const char* d : {"r5-clean", "r5-utf8", "r5-utf8-bom"}) {
         auto r = RunCliIn(dir, {"check", (kSamples / d).string(), "--standard", "C0000R503"});
@@ -203,7 +198,6 @@ TEST(CliCheck, CleanDeliveriesPassAndOtherMediaAreNotes) {
 // The built-in expressway masters are representative lists: a name they lack is a note and the
 // summary says so. A master of the user's own counts as transcribed: the same name is a fault.
 TEST(CliCheck, NamesMissingFromARepresentativeMasterAreNotes) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     const std::string ex = (kSamples / "expressway").string();
     auto r = RunCliIn(dir, {"check", ex, "--json"});
@@ -229,7 +223,6 @@ TEST(CliCheck, NamesMissingFromARepresentativeMasterAreNotes) {
 // Without --standard the delivery's 適用要領基準 (in PHOTO.XML, else in INDEX_C.XML beside it)
 // chooses the edition; a batch run says so and stores nothing.
 TEST(CliCheck, GuidelineOfTheDeliveryChoosesTheStandard) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     const fs::path copy = EditedCopy(dir, "r5-sjis", "r5", [](std::string& s) {
         const std::size_t a = s.find("<適用要領基準>"), b = s.find("</適用要領基準>");
@@ -254,7 +247,6 @@ TEST(CliCheck, GuidelineOfTheDeliveryChoosesTheStandard) {
 }
 
 TEST(CliCheck, EachMediumOfADeliveryChecksAlone) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     const fs::path two = kSamples / "two-media";
     // Medium 2 on its own: the photos of medium 1 are notes, never faults.
@@ -330,7 +322,6 @@ TEST(CliCheck, FoldersThatDoNotLoad) {
 // A delivery whose data could not be read completely never passes: the problems come first,
 // and the exit status tells whether anything was read.
 TEST(CliCheck, LoadProblemsComeFirstAndDecideTheExit) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     auto broken = [&](const char* name, const std::function<void(std::string&)>& edit) {
         return EditedCopy(dir, "r5-clean", name, edit).string();
@@ -380,7 +371,6 @@ TEST(CliCheck, LoadProblemsComeFirstAndDecideTheExit) {
 }
 
 TEST(CliInfo, JsonShapeWithRelativePaths) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     auto r = RunCliIn(dir, {"info", (kSamples / "ed2").string(), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -15,12 +15,11 @@ using test::RunCli;
 using test::ScratchDir;
 using test::WriteBytes;
 
-const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
+using test::kSamples;
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 TEST(CliImages, ExifJsonOfTheSamplePhotos) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     auto r = RunCli({"exif", (kSamples / "r5-sjis" / "PHOTO" / "PIC").string(), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "P0000001.JPG\",\"has_exif\":true,\"byte_order\":\""));
@@ -31,7 +30,6 @@ TEST(CliImages, ExifJsonOfTheSamplePhotos) {
 }
 
 TEST(CliImages, ThumbsWritesOnePerPhoto) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     auto r = RunCli(
         {"thumbs", (kSamples / "ed3").string(), "--size", "80x60", "--out", (dir / "out").string(), "--jobs", "2"});
@@ -47,7 +45,6 @@ TEST(CliImages, ThumbsWritesOnePerPhoto) {
 // A photo that is a link leading outside the delivery is a file fault and is read, hashed
 // and thumbnailed by no command; the file it points at stays untouched.
 TEST(CliImages, LinksLeadingOutsideAreNeverRead) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     const fs::path d = dir / "d";
     fs::copy(kSamples / "r5-clean", d, fs::copy_options::recursive);
@@ -74,7 +71,6 @@ TEST(CliImages, LinksLeadingOutsideAreNeverRead) {
 }
 
 TEST(CliImages, SignVerifyAndDuplicates) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     ScratchDir dir;
     const fs::path photo = kSamples / "r5-sjis" / "PHOTO" / "PIC" / "P0000001.JPG";
     ASSERT_EQ(RunCli({"tamper", "sign", photo.string(), "--out", (dir / "s.jpg").string()}).exitCode, 0);

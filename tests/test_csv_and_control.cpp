@@ -24,7 +24,7 @@ using Lines = std::vector<std::string>;
 using test::ScratchDir;
 using test::WriteBytes;
 
-const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
+using test::kSamples;
 
 std::string Sjis(std::string_view utf8) { return text::EncodeCp932(utf8).bytes; }
 
@@ -51,7 +51,6 @@ TEST(Kstring, NumbersQuotesAndListsNeverLoop) {
 }
 
 TEST(CsvSamples, ProductCsvColumns) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     TEIControl control;
     const std::string dir = (kSamples / "csv-vel").string();
     control.Examine(dir);
@@ -74,7 +73,6 @@ TEST(CsvSamples, ProductCsvColumns) {
 }
 
 TEST(CsvSamples, PhotoInfoCsvColumns) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     TEIControl control;
     const std::string dir = (kSamples / "csv-info").string();
     control.Examine(dir);

@@ -17,7 +17,7 @@ using test::ReadBytes;
 using test::ScratchDir;
 using test::WriteBytes;
 
-const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
+using test::kSamples;
 
 TEST(Csv, CellsRoundTripWithQuotesAndCommas) {
     const CsvRow row = {"1", "指摘あり", "a \"quoted\", comma", "", "末尾,"};
@@ -68,7 +68,6 @@ TEST(Exchange, DefaultNames) {
 class SampleDelivery : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
         const std::string d = (kSamples / "r5-clean" / "PHOTO").string();
         control_.Examine(d);
         ASSERT_EQ(control_.Load(d, 1), 0);

@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 using test::ScratchDir;
 using test::WriteBytes;
 
-const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
+using test::kSamples;
 
 TEST(TagReader, StackEntitiesAndJoinedLines) {
     TTagReader r;
@@ -242,7 +242,6 @@ struct EditionCase {
 };
 
 TEST(PhotoXmlSamples, EveryEditionLoads) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     const EditionCase cases[] = {
         {"r5-sjis/PHOTO", 5, 8, 12},
         {"r5-clean/PHOTO", 5, 8, 5},
@@ -274,7 +273,6 @@ TEST(PhotoXmlSamples, EveryEditionLoads) {
 }
 
 TEST(PhotoXmlSamples, FieldsOfTheEditionFiveSample) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     TEIControl control;
     const std::string dir = (kSamples / "r5-sjis" / "PHOTO").string();
     control.Examine(dir);
@@ -290,7 +288,6 @@ TEST(PhotoXmlSamples, FieldsOfTheEditionFiveSample) {
 }
 
 TEST(PhotoXmlSamples, BrokenFilesLoadWhatCanBeRead) {
-    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
     struct Case {
         const char* folder;
         int photos;

@@ -26,6 +26,29 @@ private:
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& file);
 
+// The committed sample deliveries (samples/deliveries, made by scripts/make-samples.py).
+inline const std::filesystem::path kSamples = std::filesystem::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
+// Every sample the tests open; SamplesArePresent fails when one of them is missing, so a
+// lost sample is a failure, never a quietly skipped test.
+inline constexpr const char* kSampleNames[] = {"r5-sjis",
+                                               "r5-clean",
+                                               "r5-utf8",
+                                               "r5-utf8-bom",
+                                               "ed1",
+                                               "ed2",
+                                               "ed2n",
+                                               "ed3",
+                                               "ed4",
+                                               "csv-info",
+                                               "csv-vel",
+                                               "expressway",
+                                               "two-media",
+                                               "broken/badbytes",
+                                               "broken/empty",
+                                               "broken/emptycsv",
+                                               "broken/truncated",
+                                               "broken/wrapped-tag"};
+
 }  // namespace velview::test
 
 namespace velview::test {

@@ -41,6 +41,8 @@ public:
     bool Loaded() const { return loaded_; }
     const std::string& Folder() const { return folder_; }
     bool Busy() const { return loading_; }
+    // A selection made in the tree waits for the event loop to be idle before the panes follow.
+    bool SelectionPending() const { return selectionPending_; }
 
     void SetTreeOrder(bool importOrder, bool ascending);
     bool ImportOrder() const { return importOrder_; }

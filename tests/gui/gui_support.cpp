@@ -1,14 +1,24 @@
 #include "gui_support.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
+
+#include "data/ei_control.h"
+#include "data/pct_info.h"
+#include "ent/current_standard.h"
+#include "viewer/photo_display.h"
+#include "viewer/qt_text.h"
+#include "viewer/thumbnail_provider.h"
+#include "viewer/tree_pane.h"
+#include "viewer/zoom_view.h"
 
 namespace velview::viewer::test {
 namespace fs = std::filesystem;
@@ -31,10 +41,80 @@ void Screenshot(QWidget* w, const char* name) {
                                         << ": make it again with VELVIEW_SCREENSHOT_DIR (README)";
 }
 
-void WaitFor(const std::function<bool()>& done, int ms) {
+bool WaitFor(const std::function<bool()>& done, const char* what, int ms) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done()) {
+        if (t.elapsed() >= ms) {
+            ADD_FAILURE() << "gave up waiting after " << ms << " ms for: " << what;
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QApplication::processEvents();
+    return true;
 }
+
+void Type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(edit, &e);
+}
+
+void ViewerTest::SetUp() {
+    if (messages_ == Messages::Fail) {
+        SetMessageHandler([](MessageKind, const std::string& text) {
+            ADD_FAILURE() << "unexpected message: " << text;
+            return true;
+        });
+    } else {
+        SetMessageHandler([](MessageKind, const std::string&) { return true; });
+    }
+    // The samples name the 令和5年3月 guideline; that standard is in use, as it would be after
+    // the first of them was opened.
+    const TEntTypeList list = runtime.StandardList();
+    CurrentStandard() = list.At(list.IndexOfId("000C00R5"));
+}
+
+void ViewerTest::TearDown() {
+    SetMessageHandler([](MessageKind, const std::string&) { return true; });
+    if (window) {
+        // Nothing to lose: closing asks nothing.
+        TPctStateList::Instance().Clear();
+        window->close();
+    }
+    window.reset();
+    SetMessageHandler(nullptr);
+}
+
+void ViewerTest::Open(const fs::path& folder) {
+    TPctStateList::Instance().Clear();
+    window = std::make_unique<MainWindow>(runtime, DataControl(), folder.string());
+    window->resize(1280, 860);
+    window->show();
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(1280, 860);
+    WaitFor([&] { return !window->Tree()->Folder().empty() && !window->Tree()->Busy(); }, "the delivery to load");
+}
+
+void ViewerTest::Settle() {
+    WaitFor([&] { return !window->Tree()->Busy() && !window->Tree()->SelectionPending(); },
+            "the tree to handle its selection");
+}
+
+void ViewerTest::WaitForThumbnails() {
+    WaitFor([&] { return window->Thumbnails()->QueuedCount() == 0 && window->Display()->Canvas()->Ready(); },
+            "the thumbnails and the photo shown");
+}
+
+void ViewerTest::ShowPhoto(int photo) {
+    const auto& seq = window->PhotoSequence();
+    const auto at = std::find(seq.begin(), seq.end(), photo);
+    ASSERT_NE(at, seq.end());
+    window->SelectPosition(static_cast<int>(at - seq.begin()) + 1);
+}
+
+QTreeView* ViewerTest::TreeView() const { return window->Tree()->TreeView(); }
 
 }  // namespace velview::viewer::test

@@ -1,8 +1,20 @@
-// Helpers of the viewer's tests.
+// Helpers of the viewer's tests: the main-window fixture, waits on real conditions, and the
+// screenshots kept in docs/screenshots.
 #pragma once
 
-#include <functional>
+#include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ent/program_runtime.h"
+#include "viewer/main_window.h"
+
+class QLineEdit;
+class QTreeView;
+class QString;
 class QWidget;
 
 namespace velview::viewer::test {
@@ -12,7 +24,40 @@ namespace velview::viewer::test {
 // picture of that name, so that a picture gone stale after a change of the window fails.
 void Screenshot(QWidget* w, const char* name);
 
-// Processes events until `done` or `ms` milliseconds have passed.
-void WaitFor(const std::function<bool()>& done, int ms = 10000);
+// Processes events until `done`; when `ms` milliseconds pass first, the test fails naming
+// `what`. Returns whether `done` came true.
+bool WaitFor(const std::function<bool()>& done, const char* what, int ms = 10000);
+
+// Typed text as an input method hands it over (Japanese is never typed key by key).
+void Type(QLineEdit* edit, const QString& text);
+
+// A main window on a delivery, sized as the screenshots are, with the standard the samples
+// name in use. A message box is a test failure unless the test expects it (tests that open
+// deliveries whose standard is switched answer them instead).
+class ViewerTest : public ::testing::Test {
+protected:
+    enum class Messages { Fail, Answer };
+    explicit ViewerTest(Messages messages = Messages::Fail) : messages_(messages) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the folder as the start-up does and waits until it is loaded.
+    void Open(const std::filesystem::path& folder);
+    // Waits until the tree has handled a selection made in it (it does that when idle) and
+    // is not loading.
+    void Settle();
+    // Waits until the thumbnails asked for are made and the photo shown is decoded.
+    void WaitForThumbnails();
+    // Makes the photo with this number current.
+    void ShowPhoto(int photo);
+    std::vector<int> Sequence() const { return window->PhotoSequence(); }
+    QTreeView* TreeView() const;
+
+    ProgramRuntime runtime;
+    std::unique_ptr<MainWindow> window;
+
+private:
+    Messages messages_;
+};
 
 }  // namespace velview::viewer::test

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "gui_support.h"
+#include "test_support.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -49,56 +49,18 @@ using test::Screenshot;
 using test::WaitFor;
 namespace fs = std::filesystem;
 
-const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
+using velview::test::kSamples;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::ViewerTest {
 protected:
-    void SetUp() override {
-        // A message box would wait for a click that never comes: every message is a test
-        // failure unless a test expects it.
-        SetMessageHandler([](MessageKind, const std::string& text) {
-            ADD_FAILURE() << "unexpected message: " << text;
-            return true;
-        });
-        // The samples name the 令和5年3月 guideline; that standard is in use, as it would be
-        // after the first of them was opened.
-        const TEntTypeList list = runtime.StandardList();
-        CurrentStandard() = list.At(list.IndexOfId("000C00R5"));
-    }
-    void Open(const fs::path& folder) {
-        TPctStateList::Instance().Clear();
-        window = std::make_unique<MainWindow>(runtime, DataControl(), folder.string());
-        window->resize(1280, 860);
-        window->show();
-        window->setWindowState(Qt::WindowNoState);
-        window->resize(1280, 860);
-        WaitFor([&] { return !window->Tree()->Folder().empty() && !window->Tree()->Busy(); });
-        QApplication::processEvents();
-    }
-    void WaitForThumbnails() {
-        WaitFor([&] { return window->Thumbnails()->QueuedCount() == 0 && window->Display()->Canvas()->Ready(); });
-        QApplication::processEvents();
-    }
-    std::vector<int> Sequence() const { return window->PhotoSequence(); }
-    QTreeView* Tree() const { return window->Tree()->TreeView(); }
+    QTreeView* Tree() const { return TreeView(); }
     void SelectTreeText(const QString& text) {
         const QModelIndexList hits = Tree()->model()->match(Tree()->model()->index(0, 0), Qt::DisplayRole, text, 1,
                                                             Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(hits.isEmpty()) << text.toStdString();
         Tree()->setCurrentIndex(hits.first());
-        WaitFor([] { return false; }, 50);  // the selection is handled when idle
+        Settle();
     }
-    void TearDown() override {
-        SetMessageHandler([](MessageKind, const std::string&) { return true; });
-        if (window) {
-            // Nothing to lose: closing asks nothing.
-            TPctStateList::Instance().Clear();
-            window->close();
-        }
-        window.reset();
-    }
-    ProgramRuntime runtime;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowTest, OpensDeliveryWithTreeComboCounterAndStatus) {
@@ -146,7 +108,7 @@ TEST_F(MainWindowTest, TreeNodesFilterAndClear) {
     pane->Panel()->SetEasyMode(true);
     pane->Panel()->SetEasyText(QStringLiteral("舗装"));
     pane->RunFilter();
-    WaitFor([] { return false; }, 50);
+    Settle();
     EXPECT_EQ(Tree()->model()->index(0, 0).data().toString(), QStringLiteral("絞り込んだ全写真"));
     EXPECT_TRUE(pane->Panel()->ClearButton()->isEnabled());
     const std::vector<int> filtered = pane->FilteredPhotos();
@@ -156,7 +118,7 @@ TEST_F(MainWindowTest, TreeNodesFilterAndClear) {
     // Clearing returns to all photos and to the class selected before, where it still exists.
     SelectTreeText(QStringLiteral("施工状況写真"));
     pane->RunClear();
-    WaitFor([] { return false; }, 50);
+    Settle();
     EXPECT_EQ(Tree()->model()->index(0, 0).data().toString(), QStringLiteral("全写真"));
     EXPECT_EQ(pane->FilteredPhotos().size(), 12u);
     ASSERT_NE(pane->SelectedNode(), nullptr);
@@ -167,18 +129,18 @@ TEST_F(MainWindowTest, TreeNodesFilterAndClear) {
     pane->Panel()->SetEasyMode(false);
     pane->Panel()->SetLevelText(1, QStringLiteral("管理"));
     pane->RunFilter();
-    WaitFor([] { return false; }, 50);
+    Settle();
     EXPECT_EQ(pane->FilteredPhotos(), (std::vector<int>{3, 4, 10, 11}));
     Screenshot(pane, "filter-detailed.png");
     pane->Panel()->Condition(QStringLiteral("代表写真"))->setChecked(true);
     pane->RunFilter();
-    WaitFor([] { return false; }, 50);
+    Settle();
     EXPECT_EQ(pane->FilteredPhotos(), (std::vector<int>{10}));
 
     // A filter that removes every photo: the root is selected, with nothing listed.
     pane->Panel()->SetLevelText(1, QStringLiteral("存在しない区分"));
     pane->RunFilter();
-    WaitFor([] { return false; }, 50);
+    Settle();
     EXPECT_TRUE(pane->FilteredPhotos().empty());
     EXPECT_TRUE(Sequence().empty());
     EXPECT_EQ(window->CounterText(), QStringLiteral("0/0"));
@@ -195,12 +157,12 @@ TEST_F(MainWindowTest, InspectionFiltersFollowTheStates) {
     TreePane* pane = window->Tree();
     pane->Panel()->Condition(QStringLiteral("指摘あり写真"))->setChecked(true);
     pane->RunFilter();
-    WaitFor([] { return false; }, 50);
+    Settle();
     ASSERT_EQ(Sequence().size(), 1u);
     EXPECT_EQ(TPctStateList::Instance().Find(Sequence()[0])->State(), InspectionState::Findings);
     pane->Panel()->Condition(QStringLiteral("検査済写真"))->setChecked(true);
     pane->RunFilter();
-    WaitFor([] { return false; }, 50);
+    Settle();
     EXPECT_EQ(Sequence().size(), 2u);
     // States would be lost by another folder: the question is asked (answered here by the
     // rule that decides whether to ask at all).
@@ -234,7 +196,11 @@ TEST_F(MainWindowTest, PhotoOrderAndListSizes) {
             EXPECT_TRUE(window->Display()->isVisible());
         } else {
             // Two rows and two columns fill the pane.
-            WaitFor([] { return false; }, 100);
+            WaitFor(
+                [&] {
+                    return 2 * window->List()->Delegate()->CardSize().height() <= window->List()->viewport()->height();
+                },
+                "the four-up cards to be laid out");
             const QSize card = window->List()->Delegate()->CardSize();
             const QSize view = window->List()->viewport()->size();
             EXPECT_LE(2 * card.height(), view.height()) << card.height() << " in " << view.height();
@@ -378,7 +344,7 @@ TEST_F(MainWindowTest, FlagPickerOpens) {
     ConditionCombo* flags = window->Tree()->Panel()->FlagsCombo();
     ASSERT_TRUE(flags->isEnabled());
     flags->showPopup();
-    WaitFor([&] { return window->Tree()->Panel()->FlagPickerShown() != nullptr; }, 2000);
+    WaitFor([&] { return window->Tree()->Panel()->FlagPickerShown() != nullptr; }, "the flag picker", 2000);
     ASSERT_NE(window->Tree()->Panel()->FlagPickerShown(), nullptr);
     EXPECT_TRUE(window->Tree()->Panel()->FlagPickerShown()->isVisible());
     window->Tree()->Panel()->FlagPickerShown()->close();
@@ -443,7 +409,7 @@ TEST_F(MainWindowTest, MaximisedWindowIsRestoredMaximised) {
     window.reset();
     window = std::make_unique<MainWindow>(runtime, DataControl(), (kSamples / "r5-clean").string());
     window->show();
-    WaitFor([&] { return !window->Tree()->Folder().empty() && !window->Tree()->Busy(); });
+    WaitFor([&] { return !window->Tree()->Folder().empty() && !window->Tree()->Busy(); }, "the delivery to load");
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(settings_store::Read(key, "Width")) << "the normal bounds are stored as well";
 }

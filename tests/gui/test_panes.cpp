@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "gui_support.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -36,54 +36,19 @@ using test::Screenshot;
 using test::WaitFor;
 namespace fs = std::filesystem;
 
-const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
+using velview::test::kSamples;
 const QColor kPink(0xFF, 0xBB, 0xBB), kYellow(0xFF, 0xFF, 0xB0);
 
-class PanesTest : public ::testing::Test {
+// Deliveries of several editions: the standard switches they bring are answered.
+class PanesTest : public test::ViewerTest {
 protected:
-    void SetUp() override {
-        SetMessageHandler([](MessageKind, const std::string&) { return true; });  // standard switches
-    }
-    void Open(const fs::path& folder) {
-        TPctStateList::Instance().Clear();
-        window = std::make_unique<MainWindow>(runtime, DataControl(), folder.string());
-        window->resize(1280, 860);
-        window->show();
-        window->setWindowState(Qt::WindowNoState);
-        window->resize(1280, 860);
-        QElapsedTimer t;
-        t.start();
-        while ((window->Tree()->Folder().empty() || window->Tree()->Busy()) && t.elapsed() < 10000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    // Makes the photo with this number current.
-    void ShowPhoto(int photo) {
-        const auto& seq = window->PhotoSequence();
-        const auto at = std::find(seq.begin(), seq.end(), photo);
-        ASSERT_NE(at, seq.end());
-        window->SelectPosition(static_cast<int>(at - seq.begin()) + 1);
-    }
+    PanesTest() : ViewerTest(Messages::Answer) {}
     InfoPane::ShownRow Row(const QString& label) const {
         for (const auto& r : window->InformationPane()->Rows())
             if (r.label == label) return r;
         ADD_FAILURE() << "no row " << label.toStdString();
         return {};
     }
-    void TearDown() override {
-        TPctStateList::Instance().Clear();
-        if (window) window->close();
-        window.reset();
-        SetMessageHandler(nullptr);
-    }
-    // Typed text as an input method hands it over (Japanese is never typed key by key).
-    static void Type(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        QInputMethodEvent e;
-        e.setCommitString(text);
-        QApplication::sendEvent(edit, &e);
-    }
-    ProgramRuntime runtime;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(PanesTest, EditionFiveRowsMarksAndFaultColours) {
@@ -149,7 +114,7 @@ TEST_F(PanesTest, CommentRuleAndStateButtons) {
     const int photo = window->PhotoSequence()[0];
     ASSERT_EQ(panel->Photo(), photo);
     // A comment for a "－" photo makes it 指摘あり (the default).
-    Type(panel->CommentBox()->lineEdit(), QStringLiteral("ひび割れ"));
+    test::Type(panel->CommentBox()->lineEdit(), QStringLiteral("ひび割れ"));
     EXPECT_EQ(TPctStateList::Instance().Find(photo)->State(), InspectionState::Findings);
     EXPECT_EQ(TPctStateList::Instance().Find(photo)->comment, "ひび割れ");
     EXPECT_TRUE(panel->StateButton(InspectionState::Findings)->isChecked());
@@ -167,12 +132,13 @@ TEST_F(PanesTest, CommentRuleAndStateButtons) {
     window->Action(Cmd::CommentInspected)->trigger();
     window->SelectPosition(2);
     const int second = window->PhotoSequence()[1];
-    Type(panel->CommentBox()->lineEdit(), QStringLiteral("良好"));
+    test::Type(panel->CommentBox()->lineEdit(), QStringLiteral("良好"));
     EXPECT_EQ(TPctStateList::Instance().Find(second)->State(), InspectionState::Inspected);
     // Bulk commands keep the comments and reach the panel.
     window->SetInspectionState(InspectionState::None, true);
     EXPECT_EQ(TPctStateList::Instance().Find(second)->comment, "良好");
     EXPECT_TRUE(panel->StateButton(InspectionState::None)->isChecked());
+    WaitForThumbnails();
     Screenshot(window.get(), "main-window-panes.png");
 }
 
@@ -208,9 +174,7 @@ TEST_F(PanesTest, GridRowsColumnsAndColours) {
 TEST_F(PanesTest, ZoomMenuFollowsTheViewAndScreenshots) {
     Open(kSamples / "r5-sjis");
     ZoomView* view = window->Display()->Canvas();
-    QElapsedTimer t;
-    t.start();
-    while (!view->Ready() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitFor([&] { return view->Ready(); }, "the photo to be decoded");
     EXPECT_TRUE(window->Action(Cmd::ZoomFit)->isChecked());
     EXPECT_TRUE(window->Commands().Zoom(800)->isEnabled()) << "a small photo allows 800 %";
     EXPECT_TRUE(window->Action(Cmd::RotateMenu)->isEnabled());
@@ -218,12 +182,12 @@ TEST_F(PanesTest, ZoomMenuFollowsTheViewAndScreenshots) {
     window->Commands().Zoom(400)->trigger();
     EXPECT_TRUE(window->Commands().Zoom(400)->isChecked());
     EXPECT_EQ(view->Model().Requested(), 4.0);
-    while (!view->Ready() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitFor([&] { return view->Ready(); }, "the photo to be decoded");
     Screenshot(window.get(), "display-400-percent.png");
     view->ZoomIn();
     EXPECT_TRUE(window->Commands().Zoom(800)->isChecked()) << "the menu follows a zoom made in the view";
     window->Commands().Rotation(90 / 90)->trigger();
-    while (!view->Ready() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitFor([&] { return view->Ready(); }, "the photo to be decoded");
     EXPECT_EQ(window->Display()->Rotation(), 90);
     EXPECT_TRUE(window->Action(Cmd::ZoomFit)->isChecked()) << "a new rendition is shown fitted";
     Screenshot(window.get(), "display-rotated.png");

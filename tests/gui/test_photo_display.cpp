@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <fstream>
 #include <iterator>
 
+#include "gui_support.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/raster.h"
 #include "viewer/photo_display.h"
@@ -41,10 +41,7 @@ std::string WriteTestPhoto(const QTemporaryDir& dir, const char* name, int w = 6
 }
 
 void WaitReady(ZoomView* v) {
-    QElapsedTimer t;
-    t.start();
-    while (!v->Ready() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QApplication::processEvents();
+    test::WaitFor([&] { return v->Ready(); }, "the picture to be decoded");
 }
 
 // Where a picture pixel lies in the image held by the view.
@@ -138,10 +135,7 @@ TEST(PhotoDisplay, SvgPartSwitches) {
     ASSERT_TRUE(view->Model().HasPicture());
     // Without the blackboard layer the lower left shows the photo (red) again.
     blackboard->setChecked(false);
-    QElapsedTimer t;
-    t.start();
-    while ((display.EditBusy() || !view->Ready()) && t.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::WaitFor([&] { return !display.EditBusy() && view->Ready(); }, "the edited rendition");
     EXPECT_NE(display.ShownFile(), svg) << "an edited rendition";
     EXPECT_GT(At(view, 0.1, 0.9).red(), 150);
     // A JPEG photo has no such switches.
@@ -203,12 +197,7 @@ TEST(PhotoDisplay, RotationAndBrightnessAsPixels) {
     display.Rotate(true);
     display.Rotate(true);
     EXPECT_TRUE(display.EditBusy() || !view->Ready());
-    {
-        QElapsedTimer t;
-        t.start();
-        while ((display.EditBusy() || !view->Ready()) && t.elapsed() < 10000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    test::WaitFor([&] { return !display.EditBusy() && view->Ready(); }, "the last turn to be made");
     EXPECT_EQ(display.Rotation(), 0) << "90 + 3 × 90";
     EXPECT_EQ(display.ShownFile(), photo) << "no turn at all: the photo as delivered";
 
@@ -291,10 +280,7 @@ TEST(PhotoDisplay, VideosOfferPlayback) {
     EXPECT_TRUE(button->isVisible());
     button->click();
     // A broken file ends playback by itself, and the still comes back.
-    QElapsedTimer t;
-    t.start();
-    while (button->isChecked() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(button->isChecked());
+    test::WaitFor([&] { return !button->isChecked(); }, "playback of the broken file to end");
     EXPECT_FALSE(display.Playing());
     // A photo has no playback.
     display.SetPhoto(WriteTestPhoto(dir, "P0000002.JPG"), QString());
