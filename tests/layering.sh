@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Each folder of the library includes only itself and the folders below it:
-#   common <- ent <- data <- checks <- exchange;  data <- browse;  common <- imaging <- checks
+#   common <- ent <- data <- checks <- exchange;  data <- browse;  common <- imaging <- checks;
+#   exchange <- print (its painters draw the exchange tables)
 # (the viewer and the command line may include any of them, never each other).
 #   layering.sh SRC_DIR
 set -u
@@ -13,9 +14,10 @@ declare -A allowed=(
   [checks]="checks data ent common imaging"
   [browse]="browse data ent common"
   [exchange]="exchange checks data ent common imaging"
+  [print]="print exchange checks data ent common imaging"
   [cli]="cli exchange checks browse data ent common imaging"
-  [viewer]="viewer exchange checks browse data ent common imaging"
-  [tools]="tools common ent data imaging"
+  [viewer]="viewer print exchange checks browse data ent common imaging"
+  [tools]="tools print exchange checks common ent data imaging"
 )
 status=0
 for folder in "${!allowed[@]}"; do

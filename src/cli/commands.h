@@ -25,6 +25,8 @@ int TamperCommand(const Args& args);
 int DuplicatesCommand(const Args& args);
 int ExchangeCommand(const std::string& command, const Args& args);
 int FilterCommand(const Args& args);
+// "print" and "print-table", drawn by velview-print (exit status passed on).
+int PrintCommand(const std::string& command, const Args& args);
 
 // Takes inspection states and comments from a history CSV or a takeover file (by extension
 // ".tod") into the state list; false (the message printed) when the file is rejected.

@@ -31,6 +31,11 @@ constexpr const char* kUsage =
     "                            of the delivery with --medium DIR2 (repeated)\n"
     "  fileinfo DIR --out FILE.csv\n"
     "                            the file information table\n"
+    "  print DIR --pdf OUT.pdf [--columns N --rows N --paper A4|A3|B4|B5 --landscape\n"
+    "           --title TEXT --items 1,3,8 ...]\n"
+    "                            the photo list as PDF pages (\"print --help\": options)\n"
+    "  print-table history|fileinfo DIR --pdf OUT.pdf [--from FILE.csv]\n"
+    "                            the inspection history or file information as paged table\n"
     "  verify DIR|FILE... [--json]\n"
     "                            the tamper check of electronic blackboard photos\n"
     "  tamper sign FILE --out FILE2\n"
@@ -70,6 +75,7 @@ int main(int argc, char** argv) {
         if (command == "tamper") return velview::cli::TamperCommand(args);
         if (command == "duplicates") return velview::cli::DuplicatesCommand(args);
         if (command == "filter") return velview::cli::FilterCommand(args);
+        if (command == "print" || command == "print-table") return velview::cli::PrintCommand(command, args);
         if (command == "history" || command == "takeover" || command == "fileinfo")
             return velview::cli::ExchangeCommand(command, args);
     } catch (const std::exception& e) {

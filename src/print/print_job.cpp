@@ -1,0 +1,356 @@
+#include "print/print_job.h"
+
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextLayout>
+#include <algorithm>
+#include <future>
+#include <memory>
+
+#include "common/runtime_folder.h"
+#include "imaging/picture_loader.h"
+#include "print/print_fonts.h"
+#include "print/print_picture.h"
+#include "print/table_layout.h"
+
+namespace velview::print {
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QFont FontOfHeight(const std::string& name, double px) {
+    QFont f(PrintFontFamily(name));
+    f.setPixelSize(std::max(1, static_cast<int>(px + 0.5)));
+    f.setStyleStrategy(QFont::PreferOutline);
+    return f;
+}
+
+// The work folder of one print in the private runtime folder, removed with everything in it.
+class WorkFolder {
+public:
+    WorkFolder() {
+        try {
+            path_ = RuntimeFolder::Instance().SubFolder("Pic");
+        } catch (const std::exception&) {
+            path_.clear();  // renditions are then kept in memory only
+        }
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::optional<fs::path> DefaultPhotoFile(const TDBExpInp* format, int photo) {
+    if (!format) return fs::path();
+    const TEIPctInfo* r = format->Photos.At(photo);
+    if (!r) return fs::path();
+    const ResolvedFile file = format->PhotoFile(*r);
+    return file.status == FileStatus::Ok ? file.path : fs::path();
+}
+
+int SelectedItemCount(const TIdxPrinSet& s) {
+    return static_cast<int>(
+        std::count_if(s.items.begin(), s.items.end(), [](const PrintItemStyle& i) { return i.selected; }));
+}
+
+// The lines a cell's text takes in a column of `width` pixels, broken anywhere a line is full.
+QStringList Wrapped(const QString& text, const QFont& font, double width) {
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty()) lines << QString();
+    }
+    if (lines.isEmpty()) lines << QString();
+    return lines;
+}
+
+}  // namespace
+
+QPageLayout PageLayoutFor(const std::string& paper, bool landscape) {
+    const QPageSize size(paper == "B5"   ? QPageSize::JisB5
+                         : paper == "B4" ? QPageSize::JisB4
+                         : paper == "A3" ? QPageSize::A3
+                                         : QPageSize::A4);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+PageMapping MappingFor(const QPagedPaintDevice& device) {
+    PageMapping m;
+    m.pxPerMmX = device.logicalDpiX() / 25.4;
+    m.pxPerMmY = device.logicalDpiY() / 25.4;
+    return m;
+}
+
+std::vector<CellLine> CellLinesFor(const PhotoListJob& job, int photo) {
+    std::vector<CellLine> lines;
+    const TEIPctInfo* r = job.format ? job.format->Photos.At(photo) : nullptr;
+    const std::vector<PrintItem> items = PrintItems(job.dtdType);
+    for (std::size_t i = 0; i < items.size() && i < job.settings.items.size(); ++i) {
+        const PrintItemStyle& style = job.settings.items[i];
+        if (!style.selected) continue;
+        lines.push_back({r ? PrintItemValue(*r, items[i]) : std::string(), style.font, style.colour});
+    }
+    return lines;
+}
+
+PhotoPageContent PhotoPageContentFor(const PhotoListJob& job, const PhotoPageLayout& layout, const PageMapping& m,
+                                     int page, const std::vector<fs::path>& files, const fs::path& workFolder) {
+    PhotoPageContent content;
+    content.title = job.title;
+    content.footerDate = job.footerDate;
+    const int perPage = layout.PerPage();
+    const int reduction = std::max(job.reduction, 1);
+    for (int k = 0; k < perPage; ++k) {
+        const std::size_t index = static_cast<std::size_t>((page - 1) * perPage + k);
+        if (index >= job.photos.size()) break;
+        const int photo = job.photos[index];
+        CellContent cell;
+        const RectMm& box = layout.cells[static_cast<std::size_t>(k)].photo;
+        const QSize pixels(std::max(1, static_cast<int>(box.w * m.pxPerMmX / reduction)),
+                           std::max(1, static_cast<int>(box.h * m.pxPerMmY / reduction)));
+        const fs::path file =
+            static_cast<std::size_t>(k) < files.size() ? files[static_cast<std::size_t>(k)] : fs::path();
+        if (!file.empty()) cell.picture = LoadPrintPicture(file, pixels, job.settings.PrnStretch, workFolder, k + 1);
+        if (cell.picture.isNull())
+            cell.missing =
+                MakePlaceholder(file.empty() ? PlaceholderKind::Missing : PlaceholderKind::Broken, file).lines;
+        cell.lines = CellLinesFor(job, photo);
+        content.cells.push_back(std::move(cell));
+    }
+    return content;
+}
+
+JobResult PrintPhotoPages(QPagedPaintDevice& device, const PhotoListJob& job, std::string* error) {
+    const TIdxPrinSet& s = job.settings;
+    const PhotoPageLayout layout = LayoutPhotoPage(s, SelectedItemCount(s));
+    const auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return JobResult::Failed;
+    };
+    if (!layout.valid) return fail(layout.problem);
+    const int pages = PageCount(static_cast<int>(job.photos.size()), layout.PerPage());
+    const PageRange range = PrintedPages(s, pages);
+    if (range.Count() <= 0) return fail("印刷する写真が１枚もありません。");
+    device.setPageLayout(PageLayoutFor(s.PaperSize, s.PaperOrient == 1));
+    QPainter painter;
+    if (!painter.begin(&device)) return fail("印刷を開始できません。");
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const PageMapping m = MappingFor(device);
+    const WorkFolder work;
+    job.missing.clear();
+
+    // The files of a page are found here (the user may be asked for a medium), the pictures
+    // decoded on a worker while the page before is drawn.
+    const auto filesOf = [&](int page) -> std::optional<std::vector<fs::path>> {
+        std::vector<fs::path> files;
+        for (int k = 0; k < layout.PerPage(); ++k) {
+            const std::size_t index = static_cast<std::size_t>((page - 1) * layout.PerPage() + k);
+            if (index >= job.photos.size()) break;
+            const int photo = job.photos[index];
+            const std::optional<fs::path> f =
+                job.photoFile ? job.photoFile(photo) : DefaultPhotoFile(job.format, photo);
+            if (!f) return std::nullopt;
+            if (f->empty()) job.missing.push_back(photo);
+            files.push_back(*f);
+        }
+        return files;
+    };
+    const auto decode = [&](int page, std::vector<fs::path> files) {
+        return std::async(std::launch::async, [&job, &layout, m, page, files = std::move(files), &work] {
+            return PhotoPageContentFor(job, layout, m, page, files, work.Path());
+        });
+    };
+    std::optional<std::vector<fs::path>> files = filesOf(range.first);
+    if (!files) {
+        painter.end();
+        return JobResult::Stopped;
+    }
+    std::future<PhotoPageContent> next = decode(range.first, std::move(*files));
+    for (int page = range.first; page <= range.last; ++page) {
+        PhotoPageContent content = next.get();
+        bool more = page < range.last;
+        if (more) {
+            files = filesOf(page + 1);
+            if (files)
+                next = decode(page + 1, std::move(*files));
+            else
+                more = false;
+        }
+        content.showTitle = page == range.first || s.Ttl2Out;
+        if (page > range.first && !device.newPage()) {
+            painter.end();
+            return fail("ページを追加できません。");
+        }
+        PaintPhotoPage(painter, m, layout, s, content, PaintMode::Print);
+        const bool goOn = !job.progress || job.progress(page - range.first + 1, range.Count());
+        if (!more || !goOn) {
+            painter.end();
+            if (next.valid()) next.wait();
+            return page == range.last ? JobResult::Done : JobResult::Stopped;
+        }
+    }
+    painter.end();
+    return JobResult::Done;
+}
+
+JobResult PrintTablePages(QPagedPaintDevice& device, const TableJob& job, std::string* error) {
+    const TableLayout L = LayoutTable(job.table.widths);
+    device.setPageLayout(PageLayoutFor("A4", true));
+    QPainter p;
+    if (!p.begin(&device)) {
+        if (error) *error = "印刷を開始できません。";
+        return JobResult::Failed;
+    }
+    const PageMapping m = MappingFor(device);
+    const QFont font = FontOfHeight(kDefaultPrintFont, L.setup.fontPt * kPointMm * m.pxPerMmY);
+    const QFont headerFont = FontOfHeight(kDefaultPrintFont, L.setup.headerFontPt * kPointMm * m.pxPerMmY);
+    const double lineH = L.setup.lineHeight * m.pxPerMmY;
+    const std::size_t columns = L.columns.size();
+
+    // Every cell wrapped to its column once; a row is as tall as its longest cell.
+    const auto wrapRow = [&](const CsvRow& row) {
+        std::vector<QStringList> cells;
+        for (std::size_t c = 0; c < columns; ++c)
+            cells.push_back(Wrapped(c < row.size() ? Q(row[c]) : QString(), font, L.TextWidth(c) * m.pxPerMmX));
+        return cells;
+    };
+    const std::vector<QStringList> header = wrapRow(job.table.headers);
+    int headerLines = 1;
+    for (const QStringList& c : header) headerLines = std::max(headerLines, static_cast<int>(c.size()));
+    headerLines = std::min(headerLines, L.linesPerPage - 1);
+    std::vector<std::vector<QStringList>> rows;
+    std::vector<int> rowLines;
+    for (const CsvRow& row : job.table.rows) {
+        rows.push_back(wrapRow(row));
+        int lines = 1;
+        for (const QStringList& c : rows.back()) lines = std::max(lines, static_cast<int>(c.size()));
+        rowLines.push_back(lines);
+    }
+    std::vector<std::pair<int, int>> pages = PaginateRows(rowLines, headerLines, L.linesPerPage);
+    if (pages.empty()) pages.emplace_back(0, 0);
+
+    const auto drawRow = [&](const std::vector<QStringList>& cells, double top, int lines, bool isHeader) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            const QRectF col = m.Rect(L.columns[c]);
+            const double left = col.left() + L.setup.cellInsetLeft * m.pxPerMmX;
+            const double width = L.TextWidth(c) * m.pxPerMmX;
+            const bool centred = isHeader || c == 0;  // the header row and the "NO." column
+            const QStringList& text = cells[c];
+            for (int i = 0; i < lines && i < text.size(); ++i) {
+                QString t = text[i];
+                // The last line that fits a row cut at the page's end says that more follows.
+                if (i == lines - 1 && text.size() > lines)
+                    t = QFontMetricsF(font).elidedText(t + QStringLiteral("…"), Qt::ElideRight, width);
+                p.drawText(QRectF(left, top + i * lineH, width, lineH),
+                           (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, t);
+            }
+        }
+    };
+
+    int done = 0;
+    const int total = static_cast<int>(job.table.rows.size());
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0 && !device.newPage()) {
+            p.end();
+            if (error) *error = "ページを追加できません。";
+            return JobResult::Failed;
+        }
+        // The page header: construction name on the left, the date on the right.
+        p.setPen(Qt::black);
+        p.setFont(headerFont);
+        const QRectF head = m.Rect(L.header);
+        p.drawText(head, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                   QFontMetricsF(headerFont)
+                       .elidedText(Q(TableHeaderText(job.constructionName)), Qt::ElideRight, head.width() * 0.8));
+        p.drawText(head, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, Q(job.printDate));
+        p.setFont(font);
+        double y = m.Rect(L.area).top();
+        const double tableTop = y;
+        std::vector<double> rules = {y};
+        p.fillRect(QRectF(m.Rect(L.area).left(), y, m.Rect(L.area).width(), headerLines * lineH),
+                   QColor(235, 235, 235));
+        drawRow(header, y, headerLines, true);
+        y += headerLines * lineH;
+        rules.push_back(y);
+        for (int r = pages[page].first; r < pages[page].second; ++r) {
+            const int lines = RowLinesOnPage(rowLines[static_cast<std::size_t>(r)], headerLines, L.linesPerPage);
+            drawRow(rows[static_cast<std::size_t>(r)], y, lines, false);
+            y += lines * lineH;
+            rules.push_back(y);
+            ++done;
+            if (job.step && !job.step(done, total)) {
+                p.end();
+                return JobResult::Stopped;
+            }
+        }
+        // The frame and the grid.
+        p.setPen(QPen(Qt::black, std::max(1.0, 0.15 * m.pxPerMmX)));
+        const double left = m.Rect(L.area).left(), right = m.Rect(L.area).right();
+        for (double ry : rules) p.drawLine(QPointF(left, ry), QPointF(right, ry));
+        for (std::size_t c = 0; c <= columns; ++c) {
+            const double x = c < columns ? m.Rect(L.columns[c]).left() : right;
+            p.drawLine(QPointF(x, tableTop), QPointF(x, y));
+        }
+        p.setFont(font);
+        p.drawText(m.Rect(L.footer), Qt::AlignCenter, Q(TablePageNumberText(static_cast<int>(page) + 1)));
+    }
+    p.end();
+    return JobResult::Done;
+}
+
+struct PdfTarget::Impl {
+    QSaveFile file;
+    std::unique_ptr<QPdfWriter> writer;
+};
+
+PdfTarget::PdfTarget(const fs::path& target, const std::string& title) : impl_(new Impl) {
+    impl_->file.setFileName(QString::fromStdString(target.string()));
+    if (!impl_->file.open(QIODevice::WriteOnly)) {
+        openError_ = target.string() + ": " + impl_->file.errorString().toStdString();
+        return;
+    }
+    impl_->writer = std::make_unique<QPdfWriter>(&impl_->file);
+    impl_->writer->setResolution(300);
+    impl_->writer->setTitle(Q(title));
+    impl_->writer->setCreator(QStringLiteral("VelView"));
+}
+
+PdfTarget::~PdfTarget() {
+    impl_->writer.reset();
+    if (impl_->file.isOpen()) impl_->file.cancelWriting();
+    delete impl_;
+}
+
+QPagedPaintDevice* PdfTarget::Device() { return impl_->writer.get(); }
+
+bool PdfTarget::Commit(std::string* error) {
+    impl_->writer.reset();
+    if (!impl_->file.commit()) {
+        if (error) *error = impl_->file.fileName().toStdString() + ": " + impl_->file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velview::print
