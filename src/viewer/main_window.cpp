@@ -540,6 +540,8 @@ void MainWindow::UpdateCommandStates() {
     Action(Cmd::Next)->setEnabled(current && position_ < static_cast<int>(sequence_.size()));
     Action(Cmd::Copy)->setEnabled(photoCombo_->count() > 0);
     Action(Cmd::Reload)->setEnabled(!tree_->Folder().empty());
+    for (Cmd id : {Cmd::PrintMenu, Cmd::PrintList, Cmd::PrintHistory, Cmd::PrintFileInfo})
+        Action(id)->setEnabled(listed);
 }
 
 void MainWindow::SetInspectionState(InspectionState state, bool allListed) {

@@ -13,6 +13,7 @@
 #include "viewer/main_window.h"
 #include "viewer/photo_display.h"
 #include "viewer/photo_list_view.h"
+#include "viewer/print_commands.h"
 #include "viewer/tree_pane.h"
 
 namespace velview::viewer {
@@ -60,6 +61,14 @@ void MainWindow::CreateCommands() {
     on(Cmd::Folder, &MainWindow::FolderSelection);
     on(Cmd::Reload, &MainWindow::Reload);
     on(Cmd::Exit, &QWidget::close);
+    on(Cmd::PrintList, [this] {
+        const ClassNode* node = tree_->SelectedNode();
+        PrintPhotoList(this, control_, node ? node->text : std::string(), sequence_, PrintTargets(sequence_),
+                       ConstructionFile());
+    });
+    on(Cmd::PrintHistory,
+       [this] { PrintInspectionTable(this, control_, TableKind::History, tree_->FilteredPhotos()); });
+    on(Cmd::PrintFileInfo, [this] { PrintInspectionTable(this, control_, TableKind::FileInfo, sequence_); });
 
     Fill(bar->addMenu(QStringLiteral("編集(&E)")), t, {Cmd::Copy});
     on(Cmd::Copy, &MainWindow::CopyToClipboard);
@@ -185,9 +194,8 @@ void MainWindow::CreateCommands() {
     on(Cmd::About, &MainWindow::About);
 
     // The commands whose windows come later are there, and disabled.
-    for (Cmd later : {Cmd::PrintMenu, Cmd::PrintList, Cmd::PrintHistory, Cmd::PrintFileInfo, Cmd::HistoryImport,
-                      Cmd::HistoryExport, Cmd::FileInfoExport, Cmd::TakeoverImport, Cmd::TakeoverExport,
-                      Cmd::ViewFileInfo, Cmd::Confirm, Cmd::Compare, Cmd::Standard})
+    for (Cmd later : {Cmd::HistoryImport, Cmd::HistoryExport, Cmd::FileInfoExport, Cmd::TakeoverImport,
+                      Cmd::TakeoverExport, Cmd::ViewFileInfo, Cmd::Confirm, Cmd::Compare, Cmd::Standard})
         t[later]->setEnabled(false);
 
     // The toolbar: the same actions.

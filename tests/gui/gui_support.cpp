@@ -1,5 +1,7 @@
 #include "gui_support.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -39,6 +41,25 @@ void Screenshot(QWidget* w, const char* name) {
     EXPECT_TRUE(kept == picture.size()) << "docs/screenshots/" << name << " is " << kept.width() << "x" << kept.height()
                                         << ", the window now " << picture.width() << "x" << picture.height()
                                         << ": make it again with VELVIEW_SCREENSHOT_DIR (README)";
+}
+
+void PdfPageScreenshot(const char* pdf, int page, const char* name) {
+    const fs::path png = fs::temp_directory_path() / ("velview-page-" + std::to_string(::getpid()));
+    const std::string cmd = "pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
+                            std::to_string(page) + " '" + pdf + "' '" + png.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    QImage picture(QString::fromStdString(png.string() + ".png"));
+    fs::remove(png.string() + ".png");
+    ASSERT_FALSE(picture.isNull());
+    const fs::path committed = fs::path(VELVIEW_SOURCE_DIR) / "docs" / "screenshots" / name;
+    if (const char* dir = std::getenv("VELVIEW_SCREENSHOT_DIR"); dir && *dir) {
+        picture.save(QString::fromStdString((fs::path(dir) / name).string()));
+        return;
+    }
+    ASSERT_TRUE(fs::exists(committed)) << "docs/screenshots/" << name
+                                       << " is missing: make it with VELVIEW_SCREENSHOT_DIR (README)";
+    EXPECT_EQ(QImageReader(QString::fromStdString(committed.string())).size(), picture.size())
+        << "docs/screenshots/" << name << " has changed size: make it again with VELVIEW_SCREENSHOT_DIR (README)";
 }
 
 bool WaitFor(const std::function<bool()>& done, const char* what, int ms) {

@@ -24,6 +24,9 @@ namespace velview::viewer::test {
 // picture of that name, so that a picture gone stale after a change of the window fails.
 void Screenshot(QWidget* w, const char* name);
 
+// A page of a PDF rendered as PNG (pdftoppm), kept and compared like a window's picture.
+void PdfPageScreenshot(const char* pdf, int page, const char* name);
+
 // Processes events until `done`; when `ms` milliseconds pass first, the test fails naming
 // `what`. Returns whether `done` came true.
 bool WaitFor(const std::function<bool()>& done, const char* what, int ms = 10000);

@@ -74,8 +74,9 @@ TEST_F(MainWindowTest, OpensDeliveryWithTreeComboCounterAndStatus) {
     EXPECT_TRUE(window->Action(Cmd::Next)->isEnabled());
     EXPECT_TRUE(window->Action(Cmd::Copy)->isEnabled());
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("撮記堂 XML ビューア - ")));
-    // Commands of later windows are there and disabled.
-    EXPECT_FALSE(window->Action(Cmd::PrintList)->isEnabled());
+    // Printing needs listed photos; commands of later windows are there and disabled.
+    EXPECT_TRUE(window->Action(Cmd::PrintList)->isEnabled());
+    EXPECT_TRUE(window->Action(Cmd::PrintHistory)->isEnabled());
     EXPECT_FALSE(window->Action(Cmd::Compare)->isEnabled());
 
     // To the last photo: next is disabled there, prior enabled.
