@@ -1,12 +1,15 @@
 #include "print/photo_choice.h"
 
+#include "checks/photo_filter.h"
+
 namespace velview {
 
 PrintFilterState FilterStateFor(int dtdType) {
+    // The print offers the mark filters where the tree's filter panel offers them.
+    const OfferedConditionSet offered = OfferedConditions(dtdType);
     PrintFilterState f;
-    // 代表写真 exists from the third edition on, 提出頻度写真 in the fifth.
-    f.representativeEnabled = dtdType > 2;
-    f.frequencyShown = dtdType > 4;
+    f.representativeEnabled = offered.representative;
+    f.frequencyShown = offered.frequency;
     return f;
 }
 
