@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScratchDir;
 
-const fs::path kSamples = fs::path(VELVIEW_SOURCE_DIR) / "samples" / "deliveries";
+using test::kSamples;
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 // The same for table cells, which may wrap: line breaks and blanks are ignored.

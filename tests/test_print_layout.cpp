@@ -251,9 +251,9 @@ TEST(PrintPhotoChoice, TargetsAndFilters) {
         photos.Items(i).SetField(fld::FrqPct, frq[i]);
     }
     TPctStateList states;
-    states.Item(1).SetInspectionState(2);
-    states.Item(3).SetInspectionState(2);
-    states.Item(0).SetInspectionState(1);
+    states.Item(1).SetState(InspectionState::Findings);
+    states.Item(3).SetState(InspectionState::Findings);
+    states.Item(0).SetState(InspectionState::Inspected);
     const PrintSource source{{3, 2, 1, 0}, {2, 0}};
     struct Case {
         PrintTarget target;

@@ -37,7 +37,7 @@ std::vector<int> ChoosePrintPhotos(const PrintSource& source, PrintTarget target
         if (frequency && r->FieldView(fld::FrqPct) != "1") continue;
         if (findings) {
             const TPctSateItem* st = states.Find(n);
-            if (!st || st->InspectionState() != 2) continue;
+            if (!st || st->State() != InspectionState::Findings) continue;
         }
         out.push_back(n);
     }

@@ -96,11 +96,11 @@ Loaded Load(const std::string& dir, const std::string& standard, const std::stri
     TPctStateList::Instance().Clear();
     if (!from.empty()) {
         const ImportOutcome in = ImportInspectionFile(from, control, TPctStateList::Instance());
-        if (in.unreadable) {
+        if (in.code == ImportStatus::Unreadable) {
             Error(in.message);
             return {};
         }
-        if (!in.ok) {
+        if (!in.Ok()) {
             Error(from + ": " + in.message);
             return {false, 1};
         }

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 std::vector<int> PrintTargets(const std::vector<int>& sequence) {
     std::vector<int> marked;
     for (int photo : sequence)
-        if (const TPctSateItem* s = TPctStateList::Instance().Find(photo); s && s->TestBits(1)) marked.push_back(photo);
+        if (const TPctSateItem* s = TPctStateList::Instance().Find(photo); s && s->IsPrintTarget())
+            marked.push_back(photo);
     return marked;
 }
 

@@ -68,7 +68,7 @@ protected:
         CurrentStandard() = list.At(list.IndexOfId("000C00R5"));
         ASSERT_TRUE(OpenDelivery(control, (kSamples / "r5-sjis").string(), list, {"000C00R5", false}).Loaded());
         TPctStateList::Instance().Clear();
-        TPctStateList::Instance().Item(4).SetInspectionState(2);
+        TPctStateList::Instance().Item(4).SetState(InspectionState::Findings);
         for (int i = 0; i < control.Format()->Photos.Count(); ++i) all.push_back(i);
         settings = TIdxPrinSet::FirstUse(10);
     }
@@ -289,7 +289,7 @@ TEST_F(PrintTest, PrintedPagesAsPictures) {
     }
     PdfPageScreenshot((dir / "list.pdf").c_str(), 1, "print-photo-list.png");
     TPctStateList::Instance().Item(1).comment = "法面の転圧不足。再施工後に写真を追加のこと。";
-    TPctStateList::Instance().Item(2).SetInspectionState(1);
+    TPctStateList::Instance().Item(2).SetState(InspectionState::Inspected);
     print::TableJob table;
     table.table = HistoryTable(*control.Format(), all, TPctStateList::Instance());
     table.constructionName = ConstructionName(*control.Format());
