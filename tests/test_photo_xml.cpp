@@ -40,6 +40,79 @@ TEST(TagReader, StackEntitiesAndJoinedLines) {
     EXPECT_TRUE(r.AtEnd("/anything"));
 }
 
+TEST(TagReader, EntitiesAndCharacterReferencesInOnePass) {
+    struct Case {
+        const char* text;
+        const char* read;
+    } cases[] = {
+        {"&lt;&gt;&quot;&apos;&amp;", "<>\"'&"},
+        {"&#9312;番 &#x3231;", "①番 ㈱"},
+        {"&amp;#9312;", "&#9312;"},  // escaped once: the reference is text
+        {"&amp;amp;", "&amp;"},
+        {"&amp;lt;", "&lt;"},
+        {"A & B &bogus; &#X41; &#65", "A & B &bogus; &#X41; &#65"},  // no reference: kept as written
+        {"&#0;&#xD800;&#x110000;", "&#0;&#xD800;&#x110000;"},        // no character XML allows
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveEntities(c.text), c.read) << c.text;
+}
+
+// The outline the reader keeps for the structure checks: elements with depth and line, the
+// photos as the reader makes records of them, and the text XML does not allow.
+TEST(TagReader, OutlineOfTheDocument) {
+    TTagReader r;
+    XmlOutline o;
+    r.SetOutline(&o);
+    r.Open(
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\n"
+        "<photodata DTD_version=\"05\">\n"
+        "<写真情報><写真タイトル>A&amp;amp;B</写真タイトル>x</写真情報>\n"
+        "<写真情報/>\n"
+        "<写真情報 id=\"2\">\n<写真タイトル>a & b</写真タイトル></写真情報>\n"
+        "</photodata>\n"
+        "<extra/>\n");
+    for (r.Next(); !r.Tag().empty(); r.Next()) {
+    }
+    ASSERT_EQ(o.Elements().size(), 7u);
+    struct Want {
+        const char* name;
+        int depth, line, flags;
+    } want[] = {{"photodata", 0, 3, XmlOutline::kHasAttributes},
+                {"写真情報", 1, 4, 0},
+                {"写真タイトル", 2, 4, 0},
+                {"写真情報", 1, 5, XmlOutline::kEmptyElement},
+                {"写真情報", 1, 6, XmlOutline::kHasAttributes},
+                {"写真タイトル", 2, 7, 0},
+                {"extra", 0, 9, XmlOutline::kEmptyElement}};
+    for (std::size_t i = 0; i < 7; ++i) {
+        const XmlOutlineElement& e = o.Elements()[i];
+        EXPECT_EQ(o.Name(e.name), want[i].name) << i;
+        EXPECT_EQ(e.depth, want[i].depth) << i;
+        EXPECT_EQ(static_cast<int>(e.line), want[i].line) << i;
+        EXPECT_EQ(e.flags, want[i].flags) << i;
+    }
+    EXPECT_EQ(o.rootTag, "photodata DTD_version=\"05\"");
+    EXPECT_TRUE(o.rootClosed);
+    ASSERT_EQ(o.Declarations().size(), 2u);
+    EXPECT_EQ(o.Declarations()[1].text, "!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\"");
+    // The empty 写真情報 makes no record, so the third element is the second photo.
+    EXPECT_EQ(o.PhotoCount(), 2u);
+    EXPECT_EQ(o.PhotoOf(5), 1);
+    EXPECT_EQ(o.PhotoOf(0), -1);
+    EXPECT_EQ(o.LineOf(1, "写真タイトル"), 7);
+    EXPECT_EQ(o.LineOf(0, "写真タイトル", 1), 0);
+    ASSERT_EQ(o.Issues().size(), 4u);
+    EXPECT_EQ(o.Issues()[0].kind, XmlTextIssueKind::DoubleEscaped);
+    EXPECT_EQ(o.Name(o.Elements()[o.Issues()[0].element].name), "写真タイトル");
+    EXPECT_EQ(o.Issues()[1].kind, XmlTextIssueKind::StrayText);
+    EXPECT_EQ(o.Issues()[1].text, "x");
+    EXPECT_EQ(o.Name(o.Elements()[o.Issues()[1].element].name), "写真情報");
+    EXPECT_EQ(o.Issues()[2].kind, XmlTextIssueKind::BadReference);
+    EXPECT_EQ(o.Issues()[2].line, 7u);
+    EXPECT_EQ(o.Issues()[3].kind, XmlTextIssueKind::ElementAfterRoot);
+    EXPECT_EQ(o.Issues()[3].element, XmlOutline::kNoElement);
+}
+
 TEST(TagReader, TagsMayWrapAndCloseByName) {
     TTagReader r;
     r.Open("<写真情報\r\n   id=\"3\"><写真タイトル>t</写真タイトル></写真情報><x>");

@@ -92,7 +92,9 @@ int TDBExpInpXML::Read() {
 
 bool TDBExpInpXML::ParseDocument(std::string text, const std::string& file) {
     Photos.Clear();
+    Outline.Clear();
     TTagReader r;
+    r.SetOutline(&Outline);
     bool rootSeen = false;
     try {
         r.Open(std::move(text));
@@ -132,6 +134,10 @@ bool TDBExpInpXML::ParseDocument(std::string text, const std::string& file) {
         return false;
     }
     if (Photos.Count() == 0) AddProblem(LoadProblemKind::NoPhotos, file, 0, "写真情報がひとつもありません");
+    // What follows the root is not read, but the outline learns of it: only comments and
+    // processing instructions may stand there.
+    do r.Next();
+    while (!r.Tag().empty());
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/db_exp_inp.h"
 #include "data/tag_reader.h"
+#include "data/xml_outline.h"
 
 namespace velview {
 
@@ -28,6 +29,8 @@ public:
     std::string StandardCodeAtLoad;
     bool HasPhoto04Dtd = false;
     XmlEncoding Encoding = XmlEncoding::ShiftJis;
+    // Every element, declaration and text fault of the document, for the structure checks.
+    XmlOutline Outline;
 
 private:
     void ApplyOrg700Rule();

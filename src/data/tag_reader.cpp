@@ -165,21 +165,58 @@ DecodedXml ReadXmlFile(const std::filesystem::path& file, std::uint64_t maxBytes
     return decoder.Take();
 }
 
+namespace {
+// The character of a reference "#123;" / "#x7B;" at the start of s (after the "&"), with its
+// length; 0 when s starts no reference to a character XML allows.
+char32_t ReferencedCharacter(std::string_view s, std::size_t& length) {
+    if (s.size() < 3 || s[0] != '#') return 0;
+    const bool hex = s[1] == 'x';
+    std::size_t i = hex ? 2 : 1;
+    char32_t cp = 0;
+    const std::size_t first = i;
+    for (; i < s.size() && i < first + 8; ++i) {
+        const char c = s[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) break;
+        cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+    }
+    if (i == first || i >= s.size() || s[i] != ';') return 0;
+    // The characters of XML 1.0: no NUL, no other C0 control but TAB, LF, CR, no surrogates.
+    const bool allowed = (cp >= 0x20 && cp <= 0xD7FF) || cp == 0x9 || cp == 0xA || cp == 0xD ||
+                         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+    if (!allowed) return 0;
+    length = i + 1;
+    return cp;
+}
+}  // namespace
+
 std::string ResolveEntities(std::string_view s) {
     if (s.find('&') == std::string_view::npos) return std::string(s);
-    std::string out(s);
-    static const std::pair<std::string_view, std::string_view> kEntities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-    for (const auto& [from, to] : kEntities) {
-        std::string next;
-        std::size_t i = 0;
-        for (std::size_t hit; (hit = out.find(from, i)) != std::string::npos; i = hit + from.size()) {
-            next.append(out, i, hit - i);
-            next += to;
+    static const std::pair<std::string_view, char> kEntities[] = {
+        {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}, {"amp;", '&'}};
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    for (std::size_t hit; (hit = s.find('&', i)) != std::string_view::npos;) {
+        out.append(s, i, hit - i);
+        const std::string_view rest = s.substr(hit + 1);
+        std::size_t used = 0;
+        for (const auto& [name, c] : kEntities)
+            if (rest.substr(0, name.size()) == name) {
+                out += c;
+                used = name.size();
+                break;
+            }
+        if (used == 0) {
+            if (const char32_t cp = ReferencedCharacter(rest, used)) text::AppendUtf8(out, cp);
         }
-        next.append(out, i);
-        out.swap(next);
+        if (used == 0) out += '&';
+        i = hit + 1 + used;
     }
+    out.append(s, i);
     return out;
 }
 
@@ -190,6 +227,7 @@ void TTagReader::Open(std::string utf8) {
 
 void TTagReader::Reset() {
     depth_ = 0;
+    afterStart_ = false;
     pos_ = 0;
     line_ = 1;
     structureError_ = false;
@@ -244,20 +282,43 @@ void TTagReader::Classify() {
     std::size_t blank = 0;
     while (blank < tag_.size() && tag_[blank] != ' ' && tag_[blank] != '\t') ++blank;
     name_ = std::string_view(tag_).substr(0, blank);
-    if (tag_.empty() || tag_[0] == '!' || tag_[0] == '?') return;
-    if (tag_[0] == '/') {
+    const bool declaration = tag_.empty() || tag_[0] == '!' || tag_[0] == '?';
+    const bool closing = !declaration && tag_[0] == '/';
+    if (outline_) {
+        // The text before this tag is the element's own when this tag closes what the
+        // previous one opened; anywhere else only blanks belong there.
+        if (!text_.empty()) outline_->Text(text_, tagLine_, static_cast<int>(depth_), closing && afterStart_);
+        if (declaration && (depth_ == 0 || outline_->rootClosed)) outline_->Declaration(tag_, tagLine_);
+    }
+    afterStart_ = false;
+    if (declaration) return;
+    if (closing) {
         // A closing tag matches its opening element by name.
-        if (depth_ > 0 && open_[depth_ - 1] == name_.substr(1))
+        if (depth_ > 0 && open_[depth_ - 1] == name_.substr(1)) {
             --depth_;
-        else
+            if (outline_ && depth_ == 0) outline_->rootClosed = true;
+        } else {
+            if (outline_ && outline_->rootClosed)
+                outline_->Issue(XmlTextIssueKind::ElementAfterRoot, tagLine_, 0, tag_);
             structureError_ = true;
+        }
         return;
     }
-    if (tag_.back() == '/') {
+    const bool empty = tag_.back() == '/';
+    if (outline_) {
+        if (outline_->rootClosed && depth_ == 0) outline_->Issue(XmlTextIssueKind::ElementAfterRoot, tagLine_, 0, tag_);
+        const std::string_view name =
+            empty && name_.size() > 0 && name_.back() == '/' ? name_.substr(0, name_.size() - 1) : name_;
+        const bool attributes = tag_.find_first_not_of(" \t/", blank) != std::string::npos;
+        if (depth_ == 0 && outline_->rootTag.empty() && !outline_->rootClosed) outline_->rootTag = tag_;
+        outline_->Element(name, static_cast<int>(depth_), tagLine_, empty, attributes);
+    }
+    if (empty) {
         // An empty element: its name is written without the slash for matching purposes.
         if (name_.size() > 0 && name_.back() == '/') name_.remove_suffix(1);
         return;
     }
+    afterStart_ = true;
     if (depth_ < open_.size())
         open_[depth_].assign(name_);
     else

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/load_problem.h"
+#include "data/xml_outline.h"
 
 namespace velview {
 
@@ -31,13 +32,17 @@ DecodedXml DecodeXmlBytes(std::string_view bytes);
 // whole besides the text. Throws IoError as ReadRegularFile does.
 DecodedXml ReadXmlFile(const std::filesystem::path& file, std::uint64_t maxBytes);
 
-// Replaces "&lt;", "&gt;", "&quot;", "&apos;" and, last, "&amp;".
+// Replaces the five predefined entities ("&lt;", "&gt;", "&quot;", "&apos;", "&amp;") and
+// character references ("&#9312;", "&#x2460;") in one pass, so "&amp;lt;" reads "&lt;". An
+// "&" that starts neither stays as it is, and so does a reference to no character.
 std::string ResolveEntities(std::string_view s);
 
 class TTagReader {
 public:
     void Open(std::string utf8Text);
     void Reset();
+    // Records every element, declaration and text fault met from now on (null: none).
+    void SetOutline(XmlOutline* outline) { outline_ = outline; }
     // Moves to the next tag; at the end of the text the tag is empty.
     void Next();
     // The tag's text between "<" and ">" (line breaks inside a tag read as blanks).
@@ -79,6 +84,8 @@ private:
     std::vector<std::string> open_;  // names of the open elements (slots reused)
     std::size_t depth_ = 0;
     bool structureError_ = false;
+    XmlOutline* outline_ = nullptr;
+    bool afterStart_ = false;  // the previous tag opened an element (for the outline)
 };
 
 }  // namespace velview
