@@ -141,7 +141,7 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
     };
     if (c->ruleActive) report.ruleMaster = c->ruleTranscribed ? RuleMaster::Transcribed : RuleMaster::Representative;
 
-    const std::vector<ResolvedFile> files = ResolvePhotoFilesWhileChecking(format);
+    std::vector<ResolvedFile> files = ResolvePhotoFilesWhileChecking(format);
     const std::set<int> held = MediaHeld(format, files, medium);
     auto known = [&](int m) {
         for (const MediumFolder& k : format.Media)
@@ -247,6 +247,7 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
         for (const PhotoFault& pf : pr.faults) ++report.faultsByKind[static_cast<std::size_t>(pf.kind)];
         report.photos.push_back(std::move(pr));
     }
+    report.files = std::move(files);
     return report;
 }
 

@@ -53,6 +53,9 @@ struct DeliveryReport {
     int notes = 0;
     std::array<int, kFaultKindCount> faultsByKind{};
     RuleMaster ruleMaster = RuleMaster::NotRun;
+    // The photo file of every photo as resolved (by photo number), for the checks that read
+    // the files.
+    std::vector<ResolvedFile> files;
 };
 
 // The media a delivery folder holds: what its own files name (INDEX_C.XML / INDEX_D.XML, a

@@ -303,6 +303,8 @@ std::size_t CharLength(const std::vector<std::uint16_t>& t, std::string_view s, 
 }
 }  // namespace
 
+int Cp932Code(char32_t cp) { return EncodeOne(EncodeTable(), cp); }
+
 std::size_t Cp932Length(std::string_view s) {
     const auto& t = EncodeTable();
     std::size_t n = 0;

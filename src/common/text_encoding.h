@@ -45,6 +45,11 @@ std::string CutToCp932Bytes(std::string_view utf8, std::size_t maxBytes);
 // valid UTF-8); std::string_view::npos when every character fits.
 std::size_t FirstNonCp932(std::string_view utf8);
 
+// The CP932 code of a character: 0x00XX for a single byte, 0xLLTT for a double byte, -1 when
+// CP932 cannot hold it. Characters with two codes (NEC and IBM duplicates) get the one the
+// system converter writes, which is the JIS X 0208 code where there is one.
+int Cp932Code(char32_t cp);
+
 // True for the first byte of a CP932 double-byte character (0x81-0x9F, 0xE0-0xFC).
 constexpr bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 

@@ -10,8 +10,8 @@ namespace velview {
 // In the order the names are tested; "PHOTO02N.DTD" does not contain "PHOTO02.DTD", so
 // neither hides the other.
 const DocumentType kDocumentTypes[6] = {
-    {"PHOTO.DTD", 1, 1},   {"PHOTO02.DTD", 2, 0}, {"PHOTO02N.DTD", 2, 3},
-    {"PHOTO03.DTD", 3, 6}, {"PHOTO04.DTD", 4, 7}, {"PHOTO05.DTD", 5, 8},
+    {"PHOTO.DTD", 1, 1, ""},     {"PHOTO02.DTD", 2, 0, "02"}, {"PHOTO02N.DTD", 2, 3, "02_200304"},
+    {"PHOTO03.DTD", 3, 6, "03"}, {"PHOTO04.DTD", 4, 7, "04"}, {"PHOTO05.DTD", 5, 8, "05"},
 };
 
 const DocumentType* MatchDocumentType(std::string_view tag) {
@@ -104,6 +104,12 @@ int PhotoItemPosition(std::string_view e) {
     for (int i = 0; i < 45; ++i)
         if (kPhotoItems[i].name == e) return i;
     return -1;
+}
+
+std::string_view PhotoItemElement(int field) {
+    for (const PhotoItem& item : kPhotoItems)
+        if (item.field == field) return item.name;
+    return {};
 }
 
 int PhotoItemField(int position) { return (position >= 0 && position < 45) ? kPhotoItems[position].field : -1; }

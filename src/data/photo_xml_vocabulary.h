@@ -10,6 +10,8 @@ struct DocumentType {
     std::string_view systemId;
     int version;
     int variant;
+    // The root's DTD_version attribute the edition writes; empty: the root has none.
+    std::string_view rootVersion;
 };
 // The document types in the order they are tested.
 extern const DocumentType kDocumentTypes[6];
@@ -24,6 +26,9 @@ int ConstructionInfoField(std::string_view element);
 int PhotoItemPosition(std::string_view element);
 // The record field a photo item position feeds.
 int PhotoItemField(int position);
+// The element name of a record field's photo item ("写真タイトル" for PctTtl); empty when the
+// document has no element for it.
+std::string_view PhotoItemElement(int field);
 // The repeating elements of editions 2-5 whose occurrences count ("付加情報" included).
 bool IsRepeatingGroupElement(std::string_view element);
 

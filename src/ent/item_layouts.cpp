@@ -243,34 +243,59 @@ std::vector<NamedItem> ConstructionItems(int dtdType, int variantClass, std::str
     return items;
 }
 
-std::string ClassLabel(ItemLayout layout, int dtdType, int digit) {
+CharacterClass CharacterClassOf(ItemLayout layout, int dtdType, int digit) {
     const bool d = layout == ItemLayout::D;
-    const bool type1 = !d && dtdType <= 1;
     const bool modern = !d && dtdType >= 3;
     switch (digit) {
         case 1:
-            return "半角英数字";
+            return CharacterClass::HalfAlnum;
         case 2:
-            return "半角英数大文字";
+            return CharacterClass::HalfAlnumUpper;
         case 3:
-            return "半角数字";
+            return CharacterClass::HalfDigits;
         case 4:
-            return type1 ? "全角文字（ただし英数字は半角のみ）" : "全角文字・半角英数字";
+            return CharacterClass::FullOrHalfAlnum;
         case 5:
-            return type1 ? "全角文字（ただし英数字は半角大文字のみ）" : "全角文字・半角英数大文字";
+            return CharacterClass::FullOrHalfAlnumUpper;
         case 6:
-            return type1 ? "全角文字（ただし英数字は含まない）" : "全角文字";
+            return CharacterClass::FullOnly;
         case 7:
-            return (d || modern) ? "半角数字・ - (HYPHEN-MINUS)" : "半角英数字";
+            return (d || modern) ? CharacterClass::HalfDigitsHyphen : CharacterClass::HalfAlnum;
         case 8:
-            return modern ? "半角英大文字" : "";
+            return modern ? CharacterClass::HalfUpperLetters : CharacterClass::None;
         case 0:
-            if (d) return "半角数字";
-            if (modern && dtdType >= 4) return "半角英大文字";
-            return "半角英数字";
+            if (d) return CharacterClass::HalfDigits;
+            if (modern && dtdType >= 4) return CharacterClass::HalfUpperLetters;
+            return CharacterClass::HalfAlnum;
         default:
-            return "";
+            return CharacterClass::None;
     }
+}
+
+std::string ClassLabel(ItemLayout layout, int dtdType, int digit) {
+    // DTD type 1 words the 全角 classes differently; the meaning is the same.
+    const bool type1 = layout != ItemLayout::D && dtdType <= 1;
+    switch (CharacterClassOf(layout, dtdType, digit)) {
+        case CharacterClass::HalfAlnum:
+            return "半角英数字";
+        case CharacterClass::HalfAlnumUpper:
+            return "半角英数大文字";
+        case CharacterClass::HalfDigits:
+            return "半角数字";
+        case CharacterClass::HalfDigitsHyphen:
+            return "半角数字・ - (HYPHEN-MINUS)";
+        case CharacterClass::HalfUpperLetters:
+            return "半角英大文字";
+        case CharacterClass::FullOrHalfAlnum:
+            return type1 ? "全角文字（ただし英数字は半角のみ）" : "全角文字・半角英数字";
+        case CharacterClass::FullOrHalfAlnumUpper:
+            return type1 ? "全角文字（ただし英数字は半角大文字のみ）" : "全角文字・半角英数大文字";
+        case CharacterClass::FullOnly:
+            return type1 ? "全角文字（ただし英数字は含まない）" : "全角文字";
+        case CharacterClass::None:
+            break;
+    }
+    return "";
 }
 
 const char* LengthColumnTitle(int dtdType) { return dtdType <= 1 ? "データ長" : "文字数"; }

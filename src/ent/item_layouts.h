@@ -39,6 +39,25 @@ std::vector<NamedItem> BasicItems(ItemLayout layout, std::string_view code);
 // own names.
 std::vector<NamedItem> ConstructionItems(int dtdType, int variantClass, std::string_view code);
 
+// What a character-class digit allows, whatever the layout calls it.
+enum class CharacterClass {
+    None,                  // an unknown digit: nothing is checked
+    HalfAlnum,             // 半角英数字: JIS X 0201 Latin characters (printable ASCII)
+    HalfAlnumUpper,        // 半角英数大文字: the same without a-z
+    HalfDigits,            // 半角数字: 0-9 and the decimal point
+    HalfDigitsHyphen,      // 半角数字・-: 0-9 and "-"
+    HalfUpperLetters,      // 半角英大文字: A-Z
+    FullOrHalfAlnum,       // 全角文字・半角英数字
+    FullOrHalfAlnumUpper,  // 全角文字・半角英数大文字
+    FullOnly,              // 全角文字 (no half-width character)
+};
+CharacterClass CharacterClassOf(ItemLayout layout, int dtdType, int digit);
+// True for the classes that admit 全角 characters.
+constexpr bool AdmitsFullWidth(CharacterClass c) {
+    return c == CharacterClass::FullOrHalfAlnum || c == CharacterClass::FullOrHalfAlnumUpper ||
+           c == CharacterClass::FullOnly;
+}
+
 // The label of a character-class digit as the layout shows it; empty for an unknown digit.
 std::string ClassLabel(ItemLayout layout, int dtdType, int digit);
 // "データ長" for DTD type 1, "文字数" otherwise.
