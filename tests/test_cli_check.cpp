@@ -114,6 +114,131 @@ TEST(CliCheck, CharactersAndMarksOfOtherProgramsDeliveries) {
     EXPECT_EQ(ListedNumbers(filtered.out), "0,1,2") << filtered.out;
 }
 
+// The findings beyond the record checks come with the record faults: per photo after them,
+// the delivery's own at the end, in JSON as "findings"; the record faults' keys stay.
+TEST(CliCheck, FindingsFollowTheRecordFaults) {
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
+    ScratchDir dir;
+    const std::string sjis = (kSamples / "r5-sjis").string();
+    auto j = RunCliIn(dir, {"check", sjis, "--standard", "C0000R503", "--json"});
+    EXPECT_EQ(j.exitCode, 1);
+    EXPECT_TRUE(Has(j.out,
+                    "{\"family\":\"characters\",\"severity\":\"error\",\"code\":\"C007\",\"photo\":9,\"serial\":\"9\","
+                    "\"file\":\"p0000009.jpg\",\"item\":\"写真ファイル名\",\"line\":195,\"value\":\"p0000009.jpg\","
+                    "\"expected\":\"8.3 形式の半角英数大文字\",\"message\":\"写真ファイル名: "
+                    "小文字が使われています「p0000009.jpg」\"}"))
+        << j.out;
+    EXPECT_TRUE(Has(j.out, "\"code\":\"F007\",\"photo\":0,"));
+    EXPECT_TRUE(Has(j.out,
+                    "\"finding_summary\":{\"error\":2,\"warning\":3,\"note\":14,\"structure\":0,\"characters\":2,"
+                    "\"dates\":2,\"files\":3,\"images\":12,\"left_out\":0}"))
+        << j.out;
+    auto t = RunCliIn(dir, {"check", sjis, "--standard", "C0000R503"});
+    EXPECT_TRUE(Has(t.out,
+                    "\n写真 9（シリアル番号 9） p0000009.jpg\n"
+                    "  [エラー C007] 写真ファイル名: 小文字が使われています「p0000009.jpg」（PHOTO.XML 195 行）\n"
+                    "  [警告 F005] 写真ファイル名「p0000009.jpg」 はディスク上の 「P0000009.JPG」"))
+        << t.out;
+    EXPECT_TRUE(Has(t.out, "\n納品全体:\n  [警告 F007] PHOTO05.DTD: "));
+    EXPECT_TRUE(
+        Has(t.out, "指摘: エラー 2 件、警告 3 件、注記 14 件（構造 0、文字 2、日付 2、ファイル 3、画像 12）\n"));
+    // A record fault and a finding of the same photo: the fault first.
+    EXPECT_LT(t.out.find("  写真ファイル名: ファイル名が納品データの外を指しています"),
+              t.out.find("  [エラー C007] 写真ファイル名: ファイル名にフォルダが含まれています"));
+}
+
+// --only and --severity choose the findings; errors decide the exit, warnings with --strict.
+TEST(CliCheck, FamiliesSeveritiesAndStrict) {
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
+    ScratchDir dir;
+    const std::string clean = (kSamples / "r5-clean").string();
+    auto codes = [](const std::string& json) {
+        std::string found;
+        for (std::size_t at = 0; (at = json.find("\"code\":\"", at)) != std::string::npos; at += 8)
+            found += json.substr(at + 8, 4) + " ";
+        return found;
+    };
+    auto plain = RunCliIn(dir, {"check", clean, "--standard", "C0000R503", "--json"});
+    EXPECT_EQ(plain.exitCode, 0) << "warnings and notes alone pass";
+    EXPECT_EQ(codes(plain.out), "I001 I001 D006 I001 I006 I001 I001 F007 F008 ");
+    auto strict = RunCliIn(dir, {"check", clean, "--standard", "C0000R503", "--strict"});
+    EXPECT_EQ(strict.exitCode, 1) << "with --strict a warning fails";
+    auto warnings = RunCliIn(dir, {"check", clean, "--standard", "C0000R503", "--json", "--severity", "warning"});
+    EXPECT_EQ(codes(warnings.out), "F007 F008 ");
+    auto images = RunCliIn(dir, {"check", clean, "--standard", "C0000R503", "--json", "--only", "images,record"});
+    EXPECT_EQ(codes(images.out), "I001 I001 I001 I006 I001 I001 ");
+    auto none = RunCliIn(dir, {"check", clean, "--standard", "C0000R503", "--strict", "--only", "record"});
+    EXPECT_EQ(none.exitCode, 0) << none.out;
+    EXPECT_TRUE(Has(none.out, "指摘: エラー 0 件、警告 0 件、注記 0 件"));
+    for (const auto& bad : {std::vector<std::string>{"--only", "pictures"}, {"--severity", "fatal"}, {"--only"}}) {
+        std::vector<std::string> args = {"check", clean};
+        args.insert(args.end(), bad.begin(), bad.end());
+        auto r = RunCliIn(dir, args);
+        EXPECT_EQ(r.exitCode, 2) << bad[0];
+        EXPECT_TRUE(Has(r.err, "usage: velview-cli check DIR")) << r.err;
+    }
+    // A delivery as a third party wrote it: 代表写真 inside 撮影情報 now fails the check.
+    const fs::path moved = EditedCopy(dir, "r5-clean", "moved", [](std::string& s) {
+        const std::string from = "</撮影年月日>\r\n\t\t</撮影情報>\r\n\t\t<代表写真>1</代表写真>";
+        const std::size_t at = s.find(from);
+        ASSERT_NE(at, std::string::npos);
+        s.replace(at, from.size(), "</撮影年月日>\r\n\t\t\t<代表写真>1</代表写真>\r\n\t\t</撮影情報>");
+    });
+    auto m = RunCliIn(dir, {"check", moved.string(), "--standard", "C0000R503"});
+    EXPECT_EQ(m.exitCode, 1);
+    EXPECT_TRUE(Has(m.out,
+                    "[エラー S008] <代表写真> は <撮影情報> の中には置けません（<写真情報> "
+                    "の中に置く要素です）（PHOTO.XML 30 行）"))
+        << m.out;
+}
+
+// --csv writes the same list as a CP932 CSV in the history CSV's conventions, never into the
+// delivery; a character CP932 lacks is written as its code point.
+TEST(CliCheck, CsvOfTheWholeList) {
+    if (!fs::exists(kSamples)) GTEST_SKIP() << "no samples";
+    ScratchDir dir;
+    const fs::path copy = EditedCopy(
+        dir, "r5-utf8", "utf8",
+        [](std::string& s) {
+            const std::size_t at = s.find("<写真タイトル>着手前全景");
+            ASSERT_NE(at, std::string::npos);
+            s.replace(at, std::string("<写真タイトル>着手前全景").size(), "<写真タイトル>\xF0\xA0\xAE\xB7野家① ");
+        },
+        true);
+    const fs::path out = dir / "result.csv";
+    auto r = RunCliIn(dir, {"check", copy.string(), "--standard", "C0000R503", "--csv", out.string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string bytes = test::ReadBytes(out);
+    const auto decoded = text::DecodeCp932(bytes);
+    ASSERT_TRUE(decoded.ok());
+    const std::string& csv = decoded.utf8;
+    EXPECT_EQ(csv.rfind("\"写真番号\",\"シリアル番号\",\"ファイル名\",\"分類\",\"重要度\",\"コード\",\"項目\",\"行\","
+                        "\"値\",\"内容\"\r\n",
+                        0),
+              0u)
+        << csv;
+    EXPECT_TRUE(Has(csv,
+                    "\"1\",\"1\",\"P0000001.JPG\",\"項目値\",\"エラー\",\"character\",\"写真タイトル\",\"20\",\"[U+"
+                    "20BB7]野家① \","))
+        << csv;
+    EXPECT_TRUE(Has(csv, "\"1\",\"1\",\"P0000001.JPG\",\"文字\",\"エラー\",\"C002\",\"写真タイトル\",\"20\","));
+    EXPECT_TRUE(Has(csv, "\"\",\"\",\"PHOTO05.DTD\",\"ファイル\",\"警告\",\"F007\","));
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    TCsvList read;
+    read.LoadFromFile(out);
+    EXPECT_EQ(read.Rows().size(), lines);
+    for (const CsvRow& row : read.Rows()) EXPECT_EQ(row.size(), 10u);
+
+    // Nothing is written into the delivery.
+    for (const fs::path& inside : {copy / "result.csv", copy / "PHOTO" / "PIC" / "result.csv"}) {
+        auto refused = RunCliIn(dir, {"check", copy.string(), "--csv", inside.string()});
+        EXPECT_EQ(refused.exitCode, 2) << inside;
+        EXPECT_TRUE(Has(refused.err, "would be written into the delivery folder")) << refused.err;
+        EXPECT_FALSE(fs::exists(inside));
+    }
+}
+
 TEST(CliFilter, ConditionsSelectThePhotos) {
     ScratchDir dir;
     const std::string sjis = (kSamples / "r5-sjis").string();

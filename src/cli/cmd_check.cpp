@@ -1,15 +1,20 @@
 // velview-cli check / info: load a delivery folder as the viewer does and report on it.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "checks/check_list.h"
 #include "checks/delivery_check.h"
+#include "checks/findings.h"
 #include "cli/commands.h"
 #include "cli/delivery_loader.h"
 #include "cli/json_writer.h"
 #include "data/ei_control.h"
+#include "data/field_index.h"
 #include "data/photo_xml_reader.h"
 #include "ent/current_standard.h"
 #include "ent/program_runtime.h"
+#include "exchange/check_result_table.h"
 
 namespace velview::cli {
 namespace fs = std::filesystem;
@@ -36,19 +41,101 @@ void WriteProblems(JsonWriter& w, const std::vector<LoadProblem>& problems) {
     w.EndArray();
 }
 
+constexpr const char* kCheckUsage =
+    "usage: velview-cli check DIR [--standard ID|CODE] [--json] [--only FAMILY,...] "
+    "[--severity error|warning|note] [--strict] [--csv OUT.csv]";
+
+// The options only check has; the rest go to ParseOptions.
+struct CheckOptions {
+    FamilySet families;
+    Severity atLeast = Severity::Note;
+    bool strict = false;
+    std::string csv;
+};
+
+bool TakeCheckOptions(Args& args, CheckOptions& c) {
+    Args rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--strict") {
+            c.strict = true;
+        } else if ((a == "--only" || a == "--severity" || a == "--csv") && i + 1 < args.size()) {
+            const std::string v = args[++i];
+            if (a == "--csv") {
+                c.csv = v;
+            } else if (a == "--severity") {
+                const auto s = SeverityOfKey(v);
+                if (!s) return false;
+                c.atLeast = *s;
+            } else {
+                // "record" names the record checks, which always run.
+                c.families = FamilySet::None();
+                for (std::size_t at = 0; at <= v.size();) {
+                    std::size_t end = v.find(',', at);
+                    if (end == std::string::npos) end = v.size();
+                    const std::string word = v.substr(at, end - at);
+                    if (const auto f = FamilyOfKey(word))
+                        c.families.Set(*f, true);
+                    else if (word != "record")
+                        return false;
+                    at = end + 1;
+                }
+            }
+        } else {
+            rest.push_back(a);
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+// The finding line for people: "[エラー S008] message（PHOTO.XML 12 行）".
+std::string FindingLine(const Finding& f) {
+    std::string s = std::string("[") + SeverityText(f.GetSeverity()) + " " + f.Code() + "] " + f.message;
+    if (f.line > 0) s += "（PHOTO.XML " + std::to_string(f.line) + " 行）";
+    return s;
+}
+
+// Whether `file` would land inside `folder` (or is it).
+bool Inside(const fs::path& file, const std::string& folder) {
+    std::error_code ec;
+    const fs::path f = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    fs::path d = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (d.empty()) return false;
+    if (!d.has_filename()) d = d.parent_path();  // "dir/" reads as "dir"
+    const auto [di, fi] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+    return di == d.end();
+}
+
 }  // namespace
 
-int CheckCommand(const Args& args) {
+int CheckCommand(const Args& given) {
+    Args args = given;
+    CheckOptions co;
+    if (!TakeCheckOptions(args, co)) {
+        Error(kCheckUsage);
+        return 2;
+    }
     Options o;
-    if (!ParseOptions(args, o, "usage: velview-cli check DIR [--standard ID|CODE] [--json]")) return 2;
+    if (!ParseOptions(args, o, kCheckUsage)) return 2;
     o.reportsProblems = true;
     ProgramRuntime runtime;
     for (const auto& p : runtime.Problems()) Warn(p);
     TEIControl& control = DataControl();
     if (int rc = LoadFolder(o, &runtime, control); rc != 0) return rc;
     const TDBExpInp& format = *control.Format();
+    // Nothing is ever written into the delivery, a check result neither.
+    if (!co.csv.empty() && (Inside(co.csv, o.dir) || Inside(co.csv, format.BaseFolder))) {
+        Error(co.csv + ": the CSV file would be written into the delivery folder; choose a place outside it");
+        return 2;
+    }
     const DeliveryReport report = CheckDelivery(format, control.MediumNumber());
+    FindingOptions fo;
+    fo.families = co.families;
+    const FindingsReport findings = SelectFindings(CheckFindings(format, report.files, fo), co.families, co.atLeast);
     const TEntType& std = CurrentStandard();
+    // The findings of each photo, in photo order (the delivery's own at the end).
+    std::size_t nextFinding = 0;
 
     if (o.json) {
         JsonWriter w;
@@ -93,7 +180,32 @@ int CheckCommand(const Args& args) {
             w.Field(FaultKindName(static_cast<FaultKind>(k)), report.faultsByKind[static_cast<std::size_t>(k)]);
         static const char* kMasters[] = {"none", "representative", "transcribed"};
         w.Field("rule_master", kMasters[static_cast<int>(report.ruleMaster)]);
-        w.EndObject().EndObject();
+        w.EndObject();
+        w.Key("findings").BeginArray();
+        for (const Finding& f : findings.findings) {
+            const TEIPctInfo* rec = f.photo > 0 ? format.Photos.At(f.photo - 1) : nullptr;
+            w.BeginObject()
+                .Field("family", FamilyKey(f.Family()))
+                .Field("severity", SeverityKey(f.GetSeverity()))
+                .Field("code", f.Code())
+                .Field("photo", f.photo)
+                .Field("serial", rec ? std::string(rec->FieldView(fld::SrlNum)) : std::string())
+                .Field("file", f.file)
+                .Field("item", f.item)
+                .Field("line", f.line)
+                .Field("value", f.value)
+                .Field("expected", f.expected)
+                .Field("message", f.message)
+                .EndObject();
+        }
+        w.EndArray();
+        w.Key("finding_summary").BeginObject();
+        for (int k = 0; k < kSeverityCount; ++k)
+            w.Field(SeverityKey(static_cast<Severity>(k)), findings.bySeverity[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < kFindingFamilyCount; ++k)
+            w.Field(FamilyKey(static_cast<FindingFamily>(k)), findings.byFamily[static_cast<std::size_t>(k)]);
+        w.Field("left_out", findings.leftOut).EndObject();
+        w.EndObject();
         Print(w.Text() + "\n");
     } else {
         Print("適用基準: " + std.name + " (" + std.id + ", " + std.code + ")\n");
@@ -103,20 +215,41 @@ int CheckCommand(const Args& args) {
             Print("\n読み込みの問題 " + std::to_string(format.Problems.size()) + " 件:\n");
             for (const LoadProblem& p : format.Problems) Print("  " + DescribeLoadProblem(p) + "\n");
         }
+        const auto& list = findings.findings;
         for (const PhotoReport& p : report.photos) {
-            if (p.faults.empty() && p.notes.empty()) continue;
+            const std::size_t first = nextFinding;
+            while (nextFinding < list.size() && list[nextFinding].photo > 0 && list[nextFinding].photo <= p.number)
+                ++nextFinding;
+            if (p.faults.empty() && p.notes.empty() && first == nextFinding) continue;
             std::string head = "\n写真 " + std::to_string(p.number);
             if (!p.serial.empty()) head += "（シリアル番号 " + p.serial + "）";
             Print(head + " " + (p.file.empty() ? "(ファイル名なし)" : p.file) + "\n");
             for (const PhotoFault& f : p.faults)
                 Print("  " + f.message + " [" + std::string(FieldKey(f.field)) + "]\n");
             for (const std::string& n : p.notes) Print("  注記: " + n + "\n");
+            for (std::size_t k = first; k < nextFinding; ++k) Print("  " + FindingLine(list[k]) + "\n");
+        }
+        if (nextFinding < list.size()) {
+            Print("\n納品全体:\n");
+            for (; nextFinding < list.size(); ++nextFinding) Print("  " + FindingLine(list[nextFinding]) + "\n");
         }
         Print("\n" + DeliverySummaryText(report, format.Problems.size()));
+        Print(FindingsSummaryText(findings));
+    }
+    if (!co.csv.empty()) {
+        try {
+            WriteCsvFile(co.csv, CheckResultTable(CheckListRows(format, report, findings)).AllRows());
+        } catch (const std::exception& e) {
+            Error(co.csv + ": " + e.what());
+            return 2;
+        }
     }
     // A delivery that could not be read completely never passes: 2 when nothing was read.
     if (!format.Problems.empty()) return format.Photos.Count() > 0 ? 1 : 2;
-    return report.photosWithFaults > 0 ? 1 : 0;
+    if (report.photosWithFaults > 0) return 1;
+    const int errors = findings.bySeverity[static_cast<std::size_t>(Severity::Error)];
+    const int warnings = findings.bySeverity[static_cast<std::size_t>(Severity::Warning)];
+    return errors > 0 || (co.strict && warnings > 0) ? 1 : 0;
 }
 
 int InfoCommand(const Args& args) {
