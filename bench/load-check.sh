@@ -101,6 +101,11 @@ done
 make_files "$tmp/same" upper || exit 2
 make_files "$tmp/other" lower || exit 2
 
+# What is measured is reading and the record check: a CLI that also checks the delivery as a
+# whole (the findings, bench/findings-bench.sh) is asked for the record check alone.
+only=''
+if "$cli" help 2>&1 | grep -q -- '--only FAMILY'; then only='--only record'; fi
+
 # Exit status 1 is a normal result here: the deliveries have faults (and, in the last case,
 # no photo files at all).
 for c in "same:files present, same case:$tmp/same" "other:files present, other case:$tmp/other" \
@@ -108,7 +113,8 @@ for c in "same:files present, same case:$tmp/same" "other:files present, other c
     label=${c#*:}
     dir=${label#*:}
     label=${label%%:*}
-    vel=$(measure "velview-cli check ($label)" "0 1" "$cli" check "$dir") || exit 1
+    # shellcheck disable=SC2086
+    vel=$(measure "velview-cli check ($label)" "0 1" "$cli" check "$dir" $only) || exit 1
     vel_t=${vel% *} vel_m=${vel#* }
     printf '%-28s %8s s  %8s KB peak  ' "check, $label" "$vel_t" "$vel_m"
     awk -v a="$vel_t" -v b="$xml_t" 'BEGIN {
