@@ -41,6 +41,7 @@ const CommandSpec kSpecs[] = {
     {Cmd::ViewCycle, "viewCycle", "表示切替", K::Plain, {}},
     {Cmd::Confirm, "confirm", "写真確認(&C)", K::Plain, {}},
     {Cmd::Compare, "compare", "写真比較(&H)", K::Plain, {}},
+    {Cmd::CheckResults, "checkResults", "チェック結果(&K)...", K::Plain, {}},
     {Cmd::Prior, "prior", "前の写真 (&P)", K::Plain, QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
     {Cmd::Next, "next", "次の写真 (&N)", K::Plain, QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
     {Cmd::ReferenceMenu, "referenceMenu", "写真・参考図切替 (&S)", K::Menu, {}},

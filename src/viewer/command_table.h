@@ -46,6 +46,7 @@ enum class Cmd {
     ViewCycle,
     Confirm,
     Compare,
+    CheckResults,
     Prior,
     Next,
     ReferenceMenu,

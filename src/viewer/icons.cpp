@@ -64,6 +64,19 @@ QPixmap ReferenceIcon(bool set, int size) {
     return FlagIcon(set, size, QColor(0x70, 0x50, 0xa0), QStringLiteral("図"));
 }
 
+QIcon SeverityIcon(int severity, int size) {
+    QPixmap p = Canvas(size);
+    QPainter g(&p);
+    if (severity == 0) {
+        Badge(g, size, QColor(0xd0, 0x30, 0x30), QStringLiteral("×"));
+    } else if (severity == 1) {
+        Badge(g, size, QColor(0xe8, 0xa0, 0x10), QStringLiteral("!"));
+    } else {
+        Badge(g, size, QColor(0x30, 0x70, 0xc0), QStringLiteral("i"));
+    }
+    return QIcon(p);
+}
+
 QIcon TreeNodeIcon(int item) {
     static const QColor kColours[8] = {QColor(0x50, 0x50, 0x50), QColor(0x1f, 0x6f, 0xb4), QColor(0x2e, 0x8b, 0x57),
                                        QColor(0xb8, 0x86, 0x0b), QColor(0xa0, 0x52, 0x2d), QColor(0x6a, 0x5a, 0xcd),
@@ -96,6 +109,7 @@ QIcon ToolIcon(const char* name) {
         {"tree", "分", QColor(0x2e, 0x8b, 0x57)},   {"photo", "写", QColor(0x60, 0x60, 0xa0)},
         {"view", "切", QColor(0x50, 0x80, 0x50)},   {"compare", "比", QColor(0x80, 0x50, 0x90)},
         {"prior", "◀", QColor(0x30, 0x30, 0x30)},   {"next", "▶", QColor(0x30, 0x30, 0x30)},
+        {"check", "検", QColor(0xc0, 0x40, 0x20)},
     };
     for (const Entry& e : kEntries) {
         if (std::strcmp(e.name, name) != 0) continue;

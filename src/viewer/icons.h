@@ -16,8 +16,10 @@ QPixmap FrequencyIcon(bool set, int size = 14);
 QPixmap ReferenceIcon(bool set, int size = 14);
 // The tree node icon of an item number (0 for the root).
 QIcon TreeNodeIcon(int item);
+// The severity of a check finding: 0 error, 1 warning, 2 note.
+QIcon SeverityIcon(int severity, int size = 14);
 // Toolbar icons by name: "folder", "print", "exit", "info", "tree", "photo", "view", "compare",
-// "prior", "next".
+// "prior", "next", "check".
 QIcon ToolIcon(const char* name);
 
 }  // namespace velview::viewer

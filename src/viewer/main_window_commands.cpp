@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "data/db_exp_inp.h"
+#include "viewer/check_result_window.h"
 #include "viewer/command_table.h"
 #include "viewer/icons.h"
 #include "viewer/info_grid.h"
@@ -77,8 +78,8 @@ void MainWindow::CreateCommands() {
     Fill(t.Menu(Cmd::ViewModeMenu), t, {Cmd::ViewList, Cmd::ViewGrid, Cmd::ViewFileInfo});
     Fill(view, t,
          {Cmd::PhotoXml, Cmd::ConstructionXml, kSeparator, Cmd::ShowTree, Cmd::ShowInfo, Cmd::ShowDisplay,
-          Cmd::ViewModeMenu, kSeparator, Cmd::Confirm, Cmd::Compare, Cmd::Prior, Cmd::Next, Cmd::ReferenceMenu,
-          Cmd::RotateMenu, Cmd::BrightnessMenu, Cmd::ZoomMenu});
+          Cmd::ViewModeMenu, kSeparator, Cmd::Confirm, Cmd::Compare, Cmd::CheckResults, Cmd::Prior, Cmd::Next,
+          Cmd::ReferenceMenu, Cmd::RotateMenu, Cmd::BrightnessMenu, Cmd::ZoomMenu});
     referenceMenu_ = t.Menu(Cmd::ReferenceMenu);
     on(Cmd::PhotoXml, [this] { OpenInformationFile(false); });
     on(Cmd::ConstructionXml, [this] { OpenInformationFile(true); });
@@ -100,6 +101,7 @@ void MainWindow::CreateCommands() {
     on(Cmd::ViewList, [this] { SetViewMode(0); });
     on(Cmd::ViewGrid, [this] { SetViewMode(1); });
     on(Cmd::ViewFileInfo, [this] { SetViewMode(2); });
+    on(Cmd::CheckResults, [this] { ShowCheckResults(this); });
     on(Cmd::Prior, [this] { MoveBy(-1); });
     on(Cmd::Next, [this] { MoveBy(1); });
     for (int q = 0; q < 4; ++q) {
@@ -242,6 +244,7 @@ void MainWindow::CreateCommands() {
     modeButton->setMenu(t.Menu(Cmd::ViewModeMenu));
     modeButton->setPopupMode(QToolButton::MenuButtonPopup);
     button(Cmd::Compare, "compare", QStringLiteral("写真比較"));
+    button(Cmd::CheckResults, "check", QStringLiteral("ﾁｪｯｸ結果"));
     tools->addSeparator();
     button(Cmd::Prior, "prior", QStringLiteral("前の写真"));
     button(Cmd::Next, "next", QStringLiteral("次の写真"));

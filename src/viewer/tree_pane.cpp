@@ -232,6 +232,27 @@ const ClassNode* TreePane::SelectedNode() const {
     return ClassTreeModel::NodeAt(at);
 }
 
+bool TreePane::SelectPhoto(int photo) {
+    if (!loaded_ || loading_) return false;
+    const auto lists = [photo](const ClassNode& n) {
+        return std::find(n.photos.begin(), n.photos.end(), photo) != n.photos.end();
+    };
+    if (std::find(filtered_.begin(), filtered_.end(), photo) == filtered_.end()) return false;
+    if (const ClassNode* selected = SelectedNode(); selected && lists(*selected)) return true;
+    const ClassNode* node = &classTree_.Root();
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (const auto& child : node->children)
+            if (lists(*child)) {
+                node = child.get();
+                deeper = true;
+                break;
+            }
+    }
+    SelectNode(*node);
+    return true;
+}
+
 std::vector<std::pair<int, std::string>> TreePane::SelectedPath() const {
     std::vector<std::pair<int, std::string>> path;
     const QModelIndex at = tree_->currentIndex();

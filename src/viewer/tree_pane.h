@@ -54,6 +54,9 @@ public:
     const std::vector<int>& FilteredPhotos() const { return filtered_; }
     bool GroupByDuplicates() const { return groupByDuplicates_; }
     const ClassNode* SelectedNode() const;
+    // Selects the deepest node that lists photo `photo` (unless the selected node lists it);
+    // false when the filters hide the photo.
+    bool SelectPhoto(int photo);
     // The path of texts from the top to the selected node, with the node icons.
     std::vector<std::pair<int, std::string>> SelectedPath() const;
 
