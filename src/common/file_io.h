@@ -41,9 +41,16 @@ std::string ReadRegularFileHead(const std::filesystem::path& path, std::size_t b
 void ReadRegularFileInChunks(const std::filesystem::path& path, std::uint64_t maxBytes, std::size_t chunk,
                              const std::function<void(std::string_view, std::uint64_t)>& consume);
 
-// Writes the bytes to a temporary file beside the target, flushes it to disk and renames it
-// over the target, so a crash never leaves half a file. The new file gets `mode` (less umask).
-// Throws IoError naming the target.
+// Refuses (IoError) a target that exists and is not a regular file once links are followed: a
+// device, FIFO, socket or folder is never replaced by an output file.
+void CheckOutputTarget(const std::filesystem::path& path);
+
+// Writes the bytes to a file beside the target, flushes it to disk and renames it over the
+// target, so a crash never leaves half a file: the content is written unnamed (O_TMPFILE)
+// where the file system allows, else under "<target>.velview-<pid>-<n>.tmp"; such names left
+// by a process that died are removed by the next process that writes into the same folder. The new file gets
+// `mode` (less umask). Refuses targets CheckOutputTarget refuses. Throws IoError naming the
+// target.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode = 0644);
 
 // Creates the folder and its missing parents; throws IoError when that fails.
