@@ -51,7 +51,7 @@ namespace velview::test {
 
 namespace {
 ProcessResult Run(const std::vector<std::string>& args, const std::filesystem::path& tmpdir,
-                  const std::filesystem::path& configHome) {
+                  const std::filesystem::path& configHome, const std::filesystem::path& stdoutFile = {}) {
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
@@ -61,6 +61,11 @@ ProcessResult Run(const std::vector<std::string>& args, const std::filesystem::p
         ::dup2(errPipe[1], 2);
         ::close(outPipe[0]);
         ::close(errPipe[0]);
+        if (!stdoutFile.empty()) {
+            const int out = ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0) ::_exit(126);
+            ::dup2(out, 1);
+        }
         int devnull = ::open("/dev/null", O_RDONLY);
         ::dup2(devnull, 0);
         if (!tmpdir.empty()) {
@@ -115,6 +120,11 @@ ProcessResult RunCli(const std::vector<std::string>& args, const std::filesystem
 
 ProcessResult RunCliIn(const ScratchDir& dir, const std::vector<std::string>& args) {
     return Run(args, dir.path(), dir / "config");
+}
+
+ProcessResult RunCliWithStdout(const ScratchDir& dir, const std::vector<std::string>& args,
+                               const std::filesystem::path& stdoutFile) {
+    return Run(args, dir.path(), dir / "config", stdoutFile);
 }
 
 }  // namespace velview::test

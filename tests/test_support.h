@@ -66,5 +66,8 @@ ProcessResult RunCli(const std::vector<std::string>& args, const std::filesystem
 // store and its "data" sub-folder as the user's data folder, so a run neither reads nor
 // changes the real settings.
 ProcessResult RunCliIn(const ScratchDir& dir, const std::vector<std::string>& args);
+// RunCliIn with standard output going to a file (or a device such as /dev/full) instead.
+ProcessResult RunCliWithStdout(const ScratchDir& dir, const std::vector<std::string>& args,
+                               const std::filesystem::path& stdoutFile);
 
 }  // namespace velview::test

@@ -7,6 +7,7 @@
 #include "checks/authenticity.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/output.h"
 #include "common/file_io.h"
 #include "data/delivery_files.h"
 #include "imaging/graphic_info.h"
@@ -70,7 +71,7 @@ int TamperCommand(const Args& args) {
         return 2;
     }
     const std::string signedJpeg = SignJpeg(ReadRegularFile(args[1], std::uint64_t(1) << 30));
-    WriteFileAtomic(args[3], signedJpeg);
+    WriteOutput(args[3], signedJpeg);
     return 0;
 }
 

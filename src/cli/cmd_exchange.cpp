@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/delivery_loader.h"
+#include "cli/output.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
 #include "data/delivery_folder.h"
@@ -53,6 +54,16 @@ bool ApplyInspectionFrom(const std::string& from, TEIControl& control) {
 
 namespace {
 
+// The table as CSV bytes, to the file or (for "-") to standard output.
+void WriteTable(const std::string& out, const std::vector<CsvRow>& rows) {
+    const std::string bytes = EncodeCsv(rows, out);
+    try {
+        WriteOutput(out, bytes);
+    } catch (const IoError& e) {
+        throw IoError(std::string("ファイルの書き込みに失敗しました。 (") + e.what() + ")");
+    }
+}
+
 std::vector<int> AllPhotos(const TDBExpInp& f) {
     std::vector<int> v;
     for (int i = 0; i < f.Photos.Count(); ++i) v.push_back(i);
@@ -68,7 +79,8 @@ int ExchangeCommand(const std::string& command, const Args& args) {
         "       velview-cli takeover export DIR --from FILE.csv --out FILE.TOD\n"
         "       velview-cli takeover import DIR FILE.TOD --out FILE.csv\n"
         "       velview-cli fileinfo DIR --out FILE.csv\n"
-        "history and takeover accept further media of the delivery with --medium DIR (repeated)";
+        "history and takeover accept further media of the delivery with --medium DIR (repeated);\n"
+        "--out - writes to standard output";
     std::string verb, dir, out, from, file;
     std::vector<std::string> media;
     std::size_t i = 0;
@@ -105,6 +117,8 @@ int ExchangeCommand(const std::string& command, const Args& args) {
         Error(usage);
         return 2;
     }
+    // A target that cannot take the result is refused before the delivery is read.
+    if (!out.empty() && out != "-") CheckOutputTarget(out);
     Options o;
     o.dir = dir;
     ProgramRuntime runtime;
@@ -116,8 +130,8 @@ int ExchangeCommand(const std::string& command, const Args& args) {
     states.Clear();
     try {
         if (command == "fileinfo") {
-            WriteCsvFile(out, FileInfoTable(f, AllPhotos(f), states).AllRows());
-            std::printf("%s\n", ExportDoneText("CSV").c_str());
+            WriteTable(out, FileInfoTable(f, AllPhotos(f), states).AllRows());
+            ReportDone(out, ExportDoneText("CSV"));
             return 0;
         }
         if (command == "history" && verb == "import") {
@@ -136,13 +150,13 @@ int ExchangeCommand(const std::string& command, const Args& args) {
         if (!from.empty() && !ApplyInspectionFrom(from, control)) return 1;
         if (command == "takeover" && verb == "import") {
             if (!ApplyInspectionFrom(file, control)) return 1;
-            WriteCsvFile(out, HistoryTable(f, AllPhotos(f), states).AllRows());
-            std::printf("%s\n", kTakeoverImported);
+            WriteTable(out, HistoryTable(f, AllPhotos(f), states).AllRows());
+            ReportDone(out, kTakeoverImported);
             return 0;
         }
         if (command == "history") {
-            WriteCsvFile(out, HistoryTable(f, AllPhotos(f), states).AllRows());
-            std::printf("%s\n", ExportDoneText("CSV").c_str());
+            WriteTable(out, HistoryTable(f, AllPhotos(f), states).AllRows());
+            ReportDone(out, ExportDoneText("CSV"));
             return 0;
         }
         // takeover export: the digests of the photos with inspection data. A photo without one
@@ -159,11 +173,11 @@ int ExchangeCommand(const std::string& command, const Args& args) {
         }
         const OutputTable t = TakeoverTable(f, digests.digests, states);
         if (t.rows.empty()) {
-            std::printf("%s\n", kNothingToExport);
+            ReportDone(out, kNothingToExport);
             return 1;
         }
-        WriteCsvFile(out, t.AllRows());
-        std::printf("%s\n", ExportDoneText("TOD").c_str());
+        WriteTable(out, t.AllRows());
+        ReportDone(out, ExportDoneText("TOD"));
         return 0;
     } catch (const std::exception& e) {
         Error(e.what());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "common/heap_tuning.h"
 #include "common/runtime_folder.h"
 
@@ -34,7 +35,8 @@ constexpr const char* kUsage =
     "                            inspection history and takeover data; further media\n"
     "                            of the delivery with --medium DIR2 (repeated)\n"
     "  fileinfo DIR --out FILE.csv\n"
-    "                            the file information table\n"
+    "                            the file information table (--out - of these\n"
+    "                            commands: to standard output)\n"
     "  print DIR --pdf OUT.pdf [--columns N --rows N --paper A4|A3|B4|B5 --landscape\n"
     "           --title TEXT --items 1,3,8 ...]\n"
     "                            the photo list as PDF pages (\"print --help\": options)\n"
@@ -54,19 +56,7 @@ constexpr const char* kUsage =
     "                            the items, photo categories and switches of a standard\n"
     "  help                      this text\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    velview::TuneHeapForBatchWork();
-    // Before anything else starts a thread: a Ctrl+C must still remove extracted files.
-    velview::InstallSignalCleanup();
-    velview::cli::Args args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
-    }
-    const std::string command = args[0];
-    args.erase(args.begin());
+int Run(const std::string& command, const velview::cli::Args& args) {
     try {
         if (command == "settings") return velview::cli::SettingsCommand(args);
         if (command == "startup") return velview::cli::StartupCommand(args);
@@ -88,4 +78,23 @@ int main(int argc, char** argv) {
     }
     velview::cli::Error("unknown command '" + command + "' (see velview-cli help)");
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    velview::TuneHeapForBatchWork();
+    // Before anything else starts a thread: a Ctrl+C must still remove extracted files.
+    velview::InstallSignalCleanup();
+    velview::cli::Args args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() || !velview::cli::FinishStandardOutput() ? 2 : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    const int rc = Run(command, args);
+    // Output that did not reach its file (a full disk, a closed pipe) is a failure, whatever
+    // the command found.
+    return velview::cli::FinishStandardOutput() ? rc : 2;
 }

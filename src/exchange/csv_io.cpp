@@ -20,15 +20,20 @@ std::string CsvLine(const CsvRow& cells) {
     return line + "\r\n";
 }
 
-void WriteCsvFile(const std::filesystem::path& file, const std::vector<CsvRow>& rows) {
+std::string EncodeCsv(const std::vector<CsvRow>& rows, const std::string& file) {
     std::string text;
     for (const CsvRow& r : rows) text += CsvLine(r);
-    const auto enc = text::EncodeCp932(text);
+    auto enc = text::EncodeCp932(text);
     if (!enc.ok())
-        throw IoError("ファイルの書き込みに失敗しました。 (" + file.string() + ": " +
+        throw IoError("ファイルの書き込みに失敗しました。 (" + file + ": " +
                       text::DescribeCharAt(text, enc.badOffsets.front()) + " cannot be stored in Shift_JIS)");
+    return std::move(enc.bytes);
+}
+
+void WriteCsvFile(const std::filesystem::path& file, const std::vector<CsvRow>& rows) {
+    const std::string bytes = EncodeCsv(rows, file.string());
     try {
-        WriteFileAtomic(file, enc.bytes);
+        WriteFileAtomic(file, bytes);
     } catch (const IoError& e) {
         throw IoError(std::string("ファイルの書き込みに失敗しました。 (") + e.what() + ")");
     }

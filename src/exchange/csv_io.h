@@ -13,9 +13,13 @@ using CsvRow = std::vector<std::string>;
 
 // One line: each cell in double quotes (a quote inside doubled), separated by ",", CR LF.
 std::string CsvLine(const CsvRow& cells);
+// The bytes of the rows as the file holds them (CP932). Throws IoError
+// "ファイルの書き込みに失敗しました。" (with the reason) when a character cannot be stored.
+std::string EncodeCsv(const std::vector<CsvRow>& rows, const std::string& fileForErrors);
 // Writes the rows (UTF-8 in memory) as CP932 to a temporary file beside the target and renames
-// it into place. Throws IoError "ファイルの書き込みに失敗しました。" (with the reason) when a
-// character cannot be stored or the file cannot be written; an existing target stays then.
+// it into place; a target that is not a regular file (a device, a FIFO) is refused. Throws IoError
+// "ファイルの書き込みに失敗しました。" (with the reason) when a character cannot be stored or the file cannot be
+// written; an existing target stays then.
 void WriteCsvFile(const std::filesystem::path& file, const std::vector<CsvRow>& rows);
 
 // Reads a CSV file of these formats. A quoted field runs to the quote that is followed by ","

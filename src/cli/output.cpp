@@ -1,0 +1,33 @@
+#include "cli/output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/commands.h"
+#include "common/file_io.h"
+
+namespace velview::cli {
+
+void WriteOutput(const std::string& out, std::string_view bytes) {
+    if (out != "-") {
+        WriteFileAtomic(out, bytes);
+        return;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        throw IoError(std::string("standard output: cannot write: ") + std::strerror(errno));
+}
+
+void ReportDone(const std::string& out, const std::string& message) {
+    std::fprintf(out == "-" ? stderr : stdout, "%s\n", message.c_str());
+}
+
+bool FinishStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    const int err = errno;
+    Error(std::string("standard output: cannot write") + (err ? std::string(": ") + std::strerror(err) : ""));
+    return false;
+}
+
+}  // namespace velview::cli
