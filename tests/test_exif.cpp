@@ -15,6 +15,36 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velview::test;
 
+// The segments of an Exif block whose IFD chain holds `ifds` overlapping IFDs of 65535 entries
+// each: their entries run on through the APP segments after the Exif one, where their
+// next-IFD pointers lie. Read whole, every IFD costs a megabyte.
+std::vector<std::string> OverlappingIfdChain(std::uint32_t ifds) {
+    auto le32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+    };
+    const std::uint32_t first = 8, step = 4;
+    std::string exif = std::string("Exif\0\0II*\0", 10) + le32(first);
+    exif.resize(65533, '\xFF');  // every IFD offset reads an entry count of 0xFFFF
+    std::vector<std::string> segments = {Segment(0xFFE1, exif)};
+    std::string pointers;
+    for (std::uint32_t k = 0; k < ifds; ++k) pointers += le32(k + 1 < ifds ? first + (k + 1) * step : 0);
+    // File offset of the first pointer: the TIFF base (after SOI, marker, length and
+    // "Exif\0\0"), the first IFD's offset, its count and its 65535 entries.
+    const std::size_t pointersAt = 2 + 4 + 6 + first + 2 + std::size_t(0xFFFF) * 12;
+    std::size_t at = 2 + segments[0].size();
+    for (;;) {
+        const std::size_t room = pointersAt - (at + 4);
+        if (room + pointers.size() <= 65533) {
+            segments.push_back(Segment(0xFFE2, std::string(room, '\xFF') + pointers));
+            return segments;
+        }
+        const std::size_t take = room > 65533 + 8 ? 65533 : room / 2;
+        segments.push_back(Segment(0xFFE2, std::string(take, '\xFF')));
+        at += take + 4;
+    }
+}
+
 TEST(ExifReader, StructureCases) {
     const std::string thumb = "\xFF\xD8" + Sof(160, 120) + "\xFF\xD9";
     Tiff loop = CameraTiff(true, false, "2020:01:02 03:04:05", 10, 10, thumb);
@@ -60,6 +90,8 @@ TEST(ExifReader, StructureCases) {
          "    :  :     :  :  ", false, 0},
         {"IFD loop: no Exif at all", Jpeg({ExifApp1(loop)}), false, "", 0, 0, "", false, 0},
         {"entry count beyond the block", Jpeg({ExifApp1(huge)}), false, "", 0, 0, "", false, 0},
+        {"overlapping IFDs of 65535 entries: beyond any real block", Jpeg(OverlappingIfdChain(3)), false, "", 0, 0, "",
+         false, 0},
         {"APP1 too short for a TIFF header", Jpeg({Segment(0xFFE1, std::string("Exif\0\0II", 8))}), false, "", 0, 0, "",
          false, 0},
         {"data ends before SOS", std::string("\xFF\xD8", 2) + ExifApp1(noWidth).substr(0, 30), false, "", 0, 0, "",
@@ -84,6 +116,8 @@ TEST(ExifReader, StructureCases) {
     EXPECT_NEAR(exif.DateTimeOriginal(), 43832.0 + (3 * 3600 + 4 * 60 + 5) / 86400.0, 1e-9);
     exif.LoadFromBytes("\xFF\xD8\xFF\xE1\x00\x00");
     EXPECT_EQ(exif.Error(), "Invalid Marker format.");
+    exif.LoadFromBytes(Jpeg(OverlappingIfdChain(3)));
+    EXPECT_EQ(exif.Error(), "Invalid TIFF format.");
 }
 
 TEST(ExifReader, FilesAreReadOnlyUpToTheirHeader) {

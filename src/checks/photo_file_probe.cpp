@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint16_t kSoftwareTag = 0x0131;
 constexpr std::uint16_t kApp5 = 0xFFE5;
 // A TIFF's first directory is looked for in this much of the file.
 constexpr std::size_t kTiffHead = std::size_t(64) << 10;
@@ -130,7 +129,7 @@ int OpenRegular(int dir, const char* name) {
 void JpegFacts(const TExifInfo& exif, PhotoFileFacts& f) {
     f.hasExif = exif.HasExif();
     f.exifDate = exif.DateTimeOriginalText();
-    f.software = exif.ReadEntryText(exif.FindMainEntry(kSoftwareTag));
+    f.software = exif.ReadEntryText(exif.FindMainEntry(exif_tag::Software));
     if (const TIfdEntry* e = exif.FindExifEntry(exif_tag::PixelXDimension))
         f.exifWidth = static_cast<int>(e->IntValue());
     if (const TIfdEntry* e = exif.FindExifEntry(exif_tag::PixelYDimension))

@@ -17,6 +17,31 @@ constexpr std::uint16_t kSOS = 0xFFDA;
 constexpr std::uint16_t kAPP1 = 0xFFE1;
 // Files whose header segments together exceed this are not walked further.
 constexpr std::size_t kMaxHeader = std::size_t(16) << 20;
+// Only IFD0 and IFD1 of a chain are used; a few more are followed for the loop check, and the
+// rest of a chain is never read. A real Exif block has a few hundred entries in all: a file
+// whose IFDs state more than this is damaged (overlapping IFDs of 65535 entries each would
+// otherwise cost a megabyte and a million reads apiece).
+constexpr std::size_t kMaxIfdsFollowed = 8;
+constexpr std::size_t kMaxEntriesPerFile = 8192;
+
+// The tags the reader answers from; entries with other tags are read past, never kept.
+bool IsKeptTag(std::uint16_t tag) {
+    switch (tag) {
+        case exif_tag::ImageWidth:
+        case exif_tag::ImageLength:
+        case exif_tag::JPEGInterchangeFormat:
+        case exif_tag::JPEGInterchangeFormatLength:
+        case exif_tag::Orientation:
+        case exif_tag::Software:
+        case exif_tag::ExifIFDPointer:
+        case exif_tag::DateTimeOriginal:
+        case exif_tag::PixelXDimension:
+        case exif_tag::PixelYDimension:
+            return true;
+        default:
+            return false;
+    }
+}
 
 std::uint16_t U16(std::string_view b, std::size_t at, bool le) {
     const auto b0 = static_cast<unsigned char>(b[at]), b1 = static_cast<unsigned char>(b[at + 1]);
@@ -106,6 +131,7 @@ void TExifInfo::Clear() {
     littleEndian_ = false;
     chain_.clear();
     exifIfd_ = {};
+    entriesRead_ = 0;
     exifIndex_ = -1;
     hasExifIfd_ = false;
     frame_ = {};
@@ -136,18 +162,21 @@ void TExifInfo::LoadFromBytes(std::string bytes) {
     }
 }
 
-TIfdFormat TExifInfo::ReadIfd(std::size_t base, std::uint32_t offset, std::size_t limit, bool le) const {
-    // Every count is bounded by the bytes actually held, never trusted as a size.
+TIfdFormat TExifInfo::ReadIfd(std::size_t base, std::uint32_t offset, std::size_t limit, bool le) {
+    // Every count is bounded by the bytes actually held, never trusted as a size, and all
+    // IFDs of a file together by the entry budget.
     const std::size_t at = base + offset;
     if (offset > limit || at + 2 > limit) throw ETiffFormat("Invalid TIFF format.");
     const std::uint16_t n = U16(header_, at, le);
     if (at + 2 + std::size_t(n) * 12 + 4 > limit) throw ETiffFormat("Invalid TIFF format.");
+    entriesRead_ += n;
+    if (entriesRead_ > kMaxEntriesPerFile) throw ETiffFormat("Invalid TIFF format.");
     TIfdFormat ifd;
-    ifd.entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t e = at + 2 + i * 12;
-        ifd.entries.push_back(
-            {U16(header_, e, le), U16(header_, e + 2, le), U32(header_, e + 4, le), U32(header_, e + 8, le), le});
+        const std::uint16_t tag = U16(header_, e, le);
+        if (!IsKeptTag(tag)) continue;
+        ifd.entries.push_back({tag, U16(header_, e + 2, le), U32(header_, e + 4, le), U32(header_, e + 8, le), le});
     }
     ifd.next = U32(header_, at + 2 + std::size_t(n) * 12, le);
     return ifd;
@@ -160,7 +189,7 @@ void TExifInfo::ParseTiff(std::size_t base, std::size_t size) {
     const bool le = header_.compare(base, 2, "MM") != 0;
     std::vector<TIfdFormat> chain;
     std::uint32_t offset = U32(header_, base + 4, le);
-    while (offset != 0) {
+    while (offset != 0 && chain.size() < kMaxIfdsFollowed) {
         if (size != 0 && (offset < 8 || offset > size - 6)) throw ETiffFormat("Invalid TIFF format.");
         TIfdFormat ifd = ReadIfd(base, offset, limit, le);
         // A next-IFD offset met before means the chain loops.

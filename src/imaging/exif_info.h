@@ -1,6 +1,9 @@
 // The structure reader of JPEG files: walks the segments up to the start of scan, parses the
 // first Exif APP1 (byte order, IFD chain, Exif IFD) and answers the shooting date, the pixel
-// size, the embedded thumbnail and the frame size, without decoding the image.
+// size, the embedded thumbnail and the frame size, without decoding the image. It keeps only
+// the entries it answers from, follows at most a few IFDs of a chain and refuses a file whose
+// IFDs state more entries than any real Exif block has, so that no file costs more than a
+// bounded amount of memory and time.
 #pragma once
 
 #include <cstdint>
@@ -33,17 +36,19 @@ struct TIfdEntry {
 };
 
 struct TIfdFormat {
-    std::vector<TIfdEntry> entries;
+    std::vector<TIfdEntry> entries;  // only those of the tags the reader answers from
     std::uint32_t next = 0;
     const TIfdEntry* Find(std::uint16_t tag) const;
 };
 
+// The tags the reader keeps (every other entry is read past): a tag asked for must be here.
 namespace exif_tag {
 constexpr std::uint16_t ImageWidth = 256;
 constexpr std::uint16_t ImageLength = 257;
 constexpr std::uint16_t JPEGInterchangeFormat = 513;
 constexpr std::uint16_t JPEGInterchangeFormatLength = 514;
 constexpr std::uint16_t Orientation = 274;
+constexpr std::uint16_t Software = 305;
 constexpr std::uint16_t ExifIFDPointer = 34665;
 constexpr std::uint16_t DateTimeOriginal = 36867;
 constexpr std::uint16_t PixelXDimension = 40962;
@@ -92,7 +97,7 @@ private:
     void Clear();
     void Parse();
     void ParseTiff(std::size_t base, std::size_t size);
-    TIfdFormat ReadIfd(std::size_t base, std::uint32_t offset, std::size_t limit, bool le) const;
+    TIfdFormat ReadIfd(std::size_t base, std::uint32_t offset, std::size_t limit, bool le);
 
     std::string header_;  // the file from its start to the end of the SOS segment header
     std::vector<std::uint16_t> segments_;
@@ -104,6 +109,7 @@ private:
     TIfdFormat exifIfd_;
     int exifIndex_ = -1;  // -1: no Exif segment; 0: segment without Exif IFD; 1: with
     bool hasExifIfd_ = false;
+    std::size_t entriesRead_ = 0;  // IFD entries of this file read so far
     JpegFrameSize frame_;
     std::string error_;
 };
