@@ -116,6 +116,46 @@ TEST(SvgPhoto, LayersByTheirGroups) {
     EXPECT_FALSE(ExtractSvgPhotoJpeg("<!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><svg>&x;</svg>"));
 }
 
+TEST(SvgPhoto, HostileDocumentsEndQuicklyAndSafely) {
+    const std::string photo = Jpeg(3);
+    std::string svg = SvgPhoto(photo, Jpeg(7));
+    // The photo layer a hundred thousand groups deep is still found (no recursion to overflow).
+    const std::size_t layer = svg.find("<g id=\"dcp_org_img\">") + 20;
+    constexpr int kDepth = 100000;
+    std::string open, close;
+    for (int i = 0; i < kDepth; ++i) open += "<g>", close += "</g>";
+    std::string deep = svg;
+    deep.insert(deep.find("</g>", layer), close);
+    deep.insert(layer, open);
+    ASSERT_TRUE(ExtractSvgPhotoJpeg(deep));
+    EXPECT_EQ(*ExtractSvgPhotoJpeg(deep), photo);
+    EXPECT_EQ(ReadSvgLayers(deep).photo, photo);
+
+    // Nested entities in an attribute expand a few hundred bytes to gigabytes (eleven
+    // levels of ten would; six here, 22 MB): a document that declares entities is refused.
+    std::string entities = "<!ENTITY a0 \"dcp_org_img_dcp_org_img\">";
+    for (int i = 1; i <= 6; ++i) {
+        entities += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) entities += "&a" + std::to_string(i - 1) + ";";
+        entities += "\">";
+    }
+    const std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE svg [" + entities +
+                             "]><svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"&a6;\"/></svg>";
+    EXPECT_FALSE(ReadSvgLayers(bomb).parsed);
+    EXPECT_FALSE(ExtractSvgPhotoJpeg(bomb));
+    // A parameter entity is a declaration too.
+    EXPECT_FALSE(ReadSvgLayers("<!DOCTYPE svg [<!ENTITY % p \"x\">]><svg/>").parsed);
+
+    // The document type declaration of SVG 1.1 names an external DTD, which is neither loaded
+    // nor needed: such a photo still reads.
+    const std::string withDoctype =
+        "<?xml version=\"1.0\"?><!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+        "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">" +
+        svg.substr(svg.find("<svg"));
+    EXPECT_TRUE(ReadSvgLayers(withDoctype).parsed);
+    EXPECT_EQ(ExtractSvgPhotoJpeg(withDoctype), photo);
+}
+
 TEST(FileInfo, TextsAsTheViewsShowThem) {
     EXPECT_EQ(PixelText(4000, 3000), "4000 × 3000 （1200万画素）");
     EXPECT_EQ(PixelText(4032, 3024), "4032 × 3024 （約1219万画素）");

@@ -62,45 +62,87 @@ bool IsElement(xmlNode* n, const char* name) {
     return n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
-// The first JPEG image element below a node.
-std::optional<std::string> FirstJpegBelow(xmlNode* n) {
-    for (xmlNode* c = n; c; c = c->next) {
-        if (IsElement(c, "image")) {
-            std::string href = Attribute(c, "href", "http://www.w3.org/1999/xlink");
-            if (href.empty()) href = Attribute(c, "href");
-            if (auto j = JpegOfHref(href)) return j;
+// Visits every node of the sibling list from `first` and of their sub-trees in document
+// order, without recursion (a document may nest elements a hundred thousand deep); stops when
+// `visit` returns true, and then returns true.
+template <class Visit>
+bool WalkNodes(xmlNode* first, Visit visit) {
+    if (!first) return false;
+    xmlNode* const stop = first->parent;
+    for (xmlNode* n = first; n;) {
+        if (visit(n)) return true;
+        // An entity reference's children belong to the declaration, not to this tree.
+        if (n->children && n->type != XML_ENTITY_REF_NODE) {
+            n = n->children;
+            continue;
         }
-        if (c->children)
-            if (auto j = FirstJpegBelow(c->children)) return j;
+        while (!n->next) {
+            n = n->parent;
+            if (!n || n == stop) return false;
+        }
+        n = n->next;
     }
-    return std::nullopt;
+    return false;
 }
 
-void FindLayers(xmlNode* n, SvgLayers& layers) {
-    for (xmlNode* c = n; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE) {
-            const std::string id = Attribute(c, "id");
-            if (id == "dcp_org_img" && !layers.photo)
-                layers.photo = FirstJpegBelow(c->children);
-            else if (id == "dcp_chalkboard_img" && !layers.chalkboard)
-                layers.chalkboard = FirstJpegBelow(c->children);
-            else if (id == "dcp_annotation" && !layers.annotation)
-                layers.annotation = FirstJpegBelow(c->children);
-        }
-        if (c->children) FindLayers(c->children, layers);
-    }
+// The first JPEG image element among the nodes from `first` and below them.
+std::optional<std::string> FirstJpegBelow(xmlNode* first) {
+    std::optional<std::string> jpeg;
+    WalkNodes(first, [&](xmlNode* c) {
+        if (!IsElement(c, "image")) return false;
+        std::string href = Attribute(c, "href", "http://www.w3.org/1999/xlink");
+        if (href.empty()) href = Attribute(c, "href");
+        jpeg = JpegOfHref(href);
+        return jpeg.has_value();
+    });
+    return jpeg;
 }
 
-// The whole document, or nothing when it is not well-formed (the caller frees it).
+void FindLayers(xmlNode* first, SvgLayers& layers) {
+    WalkNodes(first, [&](xmlNode* c) {
+        if (c->type != XML_ELEMENT_NODE) return false;
+        const std::string id = Attribute(c, "id");
+        if (id == "dcp_org_img" && !layers.photo)
+            layers.photo = FirstJpegBelow(c->children);
+        else if (id == "dcp_chalkboard_img" && !layers.chalkboard)
+            layers.chalkboard = FirstJpegBelow(c->children);
+        else if (id == "dcp_annotation" && !layers.annotation)
+            layers.annotation = FirstJpegBelow(c->children);
+        return false;
+    });
+}
+
+// Set by the parser when the document declares an entity (one parse per thread at a time).
+thread_local bool t_entityDeclared = false;
+
+void RefuseEntityDeclaration(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    t_entityDeclared = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+
+// The whole document, or nothing when it is not well-formed or declares entities (the caller
+// frees it). An SVG photo needs no entities, and nested ones in an attribute would expand to
+// gigabytes: the parse stops at the first declaration. No DTD is loaded, nothing is fetched
+// from the network and entities are never substituted.
 xmlDoc* ParseSvg(std::string_view svg) {
     if (svg.size() > (std::size_t(512) << 20)) return nullptr;
     // The parser's global state is set up once, whichever thread parses first.
     static const bool initialised = (xmlInitParser(), true);
     (void)initialised;
-    // Large embedded photos need long attribute values; the size is bounded above, and
-    // neither entities nor the network are ever followed.
-    return xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "photo.svg", nullptr,
-                         XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return nullptr;
+    ctxt->sax->entityDecl = RefuseEntityDeclaration;
+    t_entityDeclared = false;
+    // Large embedded photos need long attribute values (XML_PARSE_HUGE); the size is bounded
+    // above.
+    xmlDoc* doc = xmlCtxtReadMemory(ctxt, svg.data(), static_cast<int>(svg.size()), "photo.svg", nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc && (t_entityDeclared || !ctxt->wellFormed)) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    xmlFreeParserCtxt(ctxt);
+    return doc;
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ struct SvgLayers {
     bool parsed = false;  // the document is well-formed XML within the size limit
     std::optional<std::string> photo, chalkboard, annotation;
 };
-// Parses the document with an XML parser (no network, no entity expansion).
+// Parses the document with an XML parser: no network, no DTD loaded, and a document that
+// declares entities is refused (parsed stays false), since nested ones expand without bound.
 SvgLayers ReadSvgLayers(std::string_view svg);
 
 // The photo of an SVG photo: its "dcp_org_img" layer, else the first embedded JPEG image;
