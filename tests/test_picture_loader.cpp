@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <cstring>
+#include <memory>
 
 #include "imaging/graphic_info.h"
 #include "imaging/image_decoders.h"
@@ -183,6 +184,35 @@ TEST(PictureLoader, StatedSizesBeyondTheLimitsAreRefused) {
     EXPECT_THROW(DecodeBmp(huge), ImageError);
     EXPECT_THROW(DecodeBmp("BM"), ImageError);
     EXPECT_THROW(DecodePng("\x89PNG\r\n\x1a\n"), ImageError);
+}
+
+// A 1 × 1 BMP with bit-field compression and a 40-byte header: 16 or 32 bits, the masks after
+// the header when `withMasks`.
+std::string BitFieldBmp(int bits, bool withMasks) {
+    const std::string masks = withMasks ? (bits == 16 ? Le32(0xF800) + Le32(0x07E0) + Le32(0x001F)
+                                                      : Le32(0xFF0000) + Le32(0xFF00) + Le32(0xFF))
+                                        : "";
+    const std::uint32_t data = 54 + static_cast<std::uint32_t>(masks.size());
+    std::string b = "BM" + Le32(data + 4) + Le32(0) + Le32(data);
+    b += Le32(40) + Le32(1) + Le32(1) + Le16(1) + Le16(static_cast<std::uint16_t>(bits)) + Le32(3) + Le32(4) +
+         Le32(3780) + Le32(3780) + Le32(0) + Le32(0);
+    return b + masks + (bits == 16 ? Le32(0xF800) : Le32(0xFF0000));  // one red pixel
+}
+
+TEST(PictureLoader, BitFieldMasksAreReadOnlyWhereTheyAre) {
+    for (int bits : {16, 32}) {
+        SCOPED_TRACE(bits);
+        const std::string good = BitFieldBmp(bits, true);
+        const DecodedImage d = DecodeBmp(good);
+        EXPECT_EQ(d.raster.rgb, (std::vector<std::uint8_t>{255, 0, 0}));
+        // Without the masks the file ends (58 bytes) before the 66 they need. The bytes
+        // lie in a block of their own size, so that a read past them is seen.
+        const std::string cut = BitFieldBmp(bits, false);
+        ASSERT_LT(cut.size(), 66u);
+        const std::unique_ptr<char[]> exact(new char[cut.size()]);
+        std::memcpy(exact.get(), cut.data(), cut.size());
+        EXPECT_THROW(DecodeBmp(std::string_view(exact.get(), cut.size())), ImageError);
+    }
 }
 
 TEST(PictureLoader, PropertiesAndTheirTexts) {

@@ -54,8 +54,11 @@ DecodedImage DecodeBmp(std::string_view b, const DecodeLimits& limits) {
     std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
     if (compression == 3) {
-        // The masks follow a 40-byte header, and lie inside the longer headers, at offset 54.
-        for (int i = 0; i < 3; ++i) masks[i] = LoadLe32(b, 54 + i * 4);
+        // The masks follow a 40-byte header, and lie inside the longer headers, at offset 54;
+        // a header or file too short for them has none to read.
+        constexpr std::size_t kMasksEnd = 54 + 3 * 4;
+        if (b.size() < kMasksEnd) throw ImageError("BMP bit-field masks missing");
+        for (int i = 0; i < 3; ++i) masks[i] = LoadLe32(b, 54 + static_cast<std::size_t>(i) * 4);
     }
     auto channel = [](std::uint32_t v, std::uint32_t mask) -> std::uint8_t {
         if (!mask) return 0;
