@@ -162,3 +162,33 @@ TEST(CliStartup, InterruptRemovesTheExtractedFiles) {
 
 }  // namespace
 }  // namespace velview
+
+namespace velview {
+namespace {
+
+TEST(CliSettings, HostileFilesEndWithAMessageAndFewWarnings) {
+    ScratchDir dir;
+    // A header of a million parts overflowed the stack of the tree code.
+    std::string deep = "[a";
+    for (int i = 1; i < 1000000; ++i) deep += "\\a";
+    WriteBytes(dir / "deep.tin", ForeignTin({deep + "]", "x=1", ""}));
+    auto r = RunCli({"settings", "dump", (dir / "deep.tin").string()});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("deeper than 64 levels"), std::string::npos) << r.err;
+
+    // Two million bytes that are no CP932: the first few named, then how many more.
+    std::vector<std::string> lines = {"[Bad]"};
+    for (int i = 0; i < 2000; ++i) lines.push_back("k" + std::to_string(i) + "=" + std::string(1000, '\x80'));
+    WriteBytes(dir / "bad.tin", ForeignTin(lines));
+    r = RunCli({"settings", "dump", (dir / "bad.tin").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::size_t warnings = 0;
+    for (std::size_t at = 0; (at = r.err.find("warning:", at)) != std::string::npos; ++at) ++warnings;
+    EXPECT_EQ(warnings, 21u) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("line 2, byte 4: 0x80 is not valid CP932"), std::string::npos) << r.err.substr(0, 500);
+    EXPECT_NE(r.err.find("and 1999980 more bytes that are not valid CP932"), std::string::npos);
+    EXPECT_NE(r.out.find("k1999=\xEF\xBF\xBD"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velview

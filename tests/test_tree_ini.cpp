@@ -168,3 +168,100 @@ TEST(TreeIni, UnreadableFileLeavesTheConstructedTreeEmpty) {
 
 }  // namespace
 }  // namespace velview
+
+namespace velview {
+namespace {
+
+// The bytes of an encoded settings file (mode 0) holding the lines.
+std::string EncodedFile(const std::vector<std::string>& lines) { return EncodeLineList(lines, 0); }
+
+TEST(TreeIni, SectionsNestAtMostSixtyFourDeep) {
+    ScratchDir dir;
+    // One header of a million parts (a 2 MB file): refused with the line, never built.
+    std::string deep = "[a";
+    for (int i = 1; i < 1000000; ++i) deep += "\\a";
+    deep += "]";
+    test::WriteBytes(dir / "deep.tin", EncodedFile({"[ok]", "x=1", deep, "y=2"}));
+    TTreeIni t;
+    try {
+        t.LoadFile((dir / "deep.tin").string(), LoadMode::Open);
+        ADD_FAILURE() << "loaded";
+    } catch (const IoError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("deep.tin: not a valid settings file: line 3"), std::string::npos) << what;
+        EXPECT_NE(what.find("64 levels"), std::string::npos) << what;
+    }
+    EXPECT_EQ(t.Count(), 0) << "nothing half-read stays";
+
+    // Nesting by indentation meets the same bound; 64 levels are still fine.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 64; ++i) lines.push_back(std::string(static_cast<std::size_t>(i), ' ') + "[L]");
+    TTreeIni ok;
+    ok.SetText(lines, LoadMode::Open);
+    std::string path;
+    for (int i = 0; i < 64; ++i) path += "\\L";
+    EXPECT_EQ(ok.SectionByPath(path).Level(), 64);
+    lines.push_back(std::string(64, ' ') + "[L]");
+    TTreeIni tooDeep;
+    EXPECT_THROW(tooDeep.SetText(lines, LoadMode::Open), IoError);
+    EXPECT_THROW(ok.SectionByPath(path + "\\L"), IoError);
+}
+
+TEST(TreeIni, ManySiblingsAreFoundByNameAsFewAre) {
+    TTreeIni t;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i)
+        lines.push_back("[S" + std::to_string(i) + "]"), lines.push_back("v=" + std::to_string(i));
+    t.SetText(lines, LoadMode::Open);
+    ASSERT_EQ(t.Count(), 100);
+    EXPECT_EQ(t.ReadInteger("s57", "v", -1), 57);  // letter case ignored
+    EXPECT_EQ(t.FindChild("S100"), nullptr);
+    // Renamed, removed, moved and re-filled children are found as they now are.
+    TTreeIniItem* s3 = t.FindChild("S3");
+    s3->SetName("Renamed");
+    EXPECT_EQ(t.FindChild("S3"), nullptr);
+    EXPECT_EQ(t.FindChild("RENAMED"), s3);
+    t.Delete(0);
+    EXPECT_EQ(t.FindChild("S0"), nullptr);
+    EXPECT_EQ(t.FindChild("S1"), t.Peek(0));
+    t.Move(0, 50);
+    EXPECT_EQ(t.FindChild("S1"), t.Peek(50));
+    // Two children of one name: the first in order answers, before and after a move.
+    t.Item(t.Add())->SetName("s1");
+    EXPECT_EQ(t.FindChild("S1"), t.Peek(50));
+    t.Move(t.Count() - 1, 0);
+    EXPECT_EQ(t.FindChild("S1")->Name(), "s1");
+    // A path creates no copy of an existing child.
+    const int before = t.Count();
+    t.SectionByPath("S99\\Child");
+    EXPECT_EQ(t.Count(), before);
+}
+
+}  // namespace
+}  // namespace velview
+
+namespace velview {
+namespace {
+
+// Reading cost once a comparison of every section name with every other: 300,000 sibling
+// sections took minutes. Registered with a time limit far above a linear read (see
+// tests/CMakeLists.txt), so that a quadratic reader fails instead of stalling the suite.
+TEST(TreeIniAtScale, HundredsOfThousandsOfSiblingSections) {
+    ScratchDir dir;
+    std::vector<std::string> lines;
+    constexpr int kSections = 300000;
+    for (int i = 0; i < kSections; ++i) {
+        lines.push_back("[S" + std::to_string(i) + "]");
+        lines.push_back("v=" + std::to_string(i));
+        lines.emplace_back();
+    }
+    test::WriteBytes(dir / "wide.tin", EncodeLineList(lines, 1));
+    TTreeIni t;
+    t.LoadFile((dir / "wide.tin").string(), LoadMode::Open);
+    ASSERT_EQ(t.Count(), kSections);
+    EXPECT_EQ(t.ReadInteger("S299999", "v", -1), 299999);
+    EXPECT_EQ(t.ReadInteger("s0", "v", -1), 0);
+}
+
+}  // namespace
+}  // namespace velview

@@ -3,6 +3,7 @@
 // list of standards build on it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -31,7 +32,10 @@ public:
             return items_.back().get();
         }
         auto& slot = items_[static_cast<std::size_t>(i)];
-        if (!slot) slot = CreateItem(i);
+        if (!slot) {
+            slot = CreateItem(i);
+            ++generation_;
+        }
         return slot.get();
     }
 
@@ -47,13 +51,22 @@ public:
     void Delete(int i) {
         if (i < 0 || i >= Count()) return;
         items_.erase(items_.begin() + i);
+        ++generation_;
     }
 
-    void Clear() { items_.clear(); }
+    void Clear() {
+        items_.clear();
+        ++generation_;
+    }
+
+    // Changes whenever an item is removed, moved or put into an empty slot; appending at the
+    // end leaves it. An index over the items stays valid while it does not change.
+    std::uint64_t Generation() const { return generation_; }
 
     // Shifts one item from `from` to `to` by neighbour exchanges, keeping the others in order.
     void Move(int from, int to) {
         if (from < 0 || from >= Count() || to < 0 || to >= Count()) return;
+        ++generation_;
         for (; from < to; ++from) std::swap(items_[from], items_[from + 1]);
         for (; from > to; --from) std::swap(items_[from], items_[from - 1]);
     }
@@ -83,6 +96,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<T>> items_;
+    std::uint64_t generation_ = 0;
     int updateCount_ = 0;
 };
 

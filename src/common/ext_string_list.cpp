@@ -1,5 +1,6 @@
 #include "common/ext_string_list.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -156,18 +157,35 @@ std::vector<std::string> EncodeLinesCp932(const std::vector<std::string>& lines,
 }
 
 std::vector<std::string> DecodeLinesCp932(const std::vector<std::string>& lines, std::vector<std::string>& problems) {
+    // The first bad bytes are named one by one; a file full of them is then summarised, since
+    // millions of warnings help nobody.
+    constexpr std::size_t kListed = 20;
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    std::size_t bad = 0;
     std::vector<std::string> out;
     out.reserve(lines.size());
+    std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        auto dec = text::DecodeCp932(lines[i]);
-        for (std::size_t off : dec.badOffsets) {
-            char buf[96];
-            std::snprintf(buf, sizeof buf, "line %zu, byte %zu: 0x%02X is not valid CP932", i + 1, off + 1,
-                          static_cast<unsigned char>(lines[i][off]));
-            problems.emplace_back(buf);
+        const std::string_view line = lines[i];
+        std::string utf8;
+        // Long lines go in pieces, so that the list of bad offsets stays small.
+        for (std::size_t at = 0; at < line.size() || at == 0;) {
+            const std::size_t len = std::min(kPiece, line.size() - at);
+            offsets.clear();
+            at += text::DecodeCp932Append(line.substr(at, len), at + len >= line.size(), utf8, offsets, at);
+            for (std::size_t off : offsets) {
+                if (bad++ >= kListed) continue;
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "line %zu, byte %zu: 0x%02X is not valid CP932", i + 1, off + 1,
+                              static_cast<unsigned char>(line[off]));
+                problems.emplace_back(buf);
+            }
+            if (line.empty()) break;
         }
-        out.push_back(std::move(dec.utf8));
+        out.push_back(std::move(utf8));
     }
+    if (bad > kListed)
+        problems.push_back("and " + std::to_string(bad - kListed) + " more bytes that are not valid CP932");
     return out;
 }
 
@@ -180,6 +198,12 @@ TExtStringList& TExtStringList::operator=(const TExtStringList& other) {
         Changed();
     }
     return *this;
+}
+
+std::vector<std::string> TExtStringList::TakeLines() {
+    std::vector<std::string> out = std::move(lines_);
+    lines_.clear();
+    return out;
 }
 
 void TExtStringList::SetLines(std::vector<std::string> lines) {
@@ -325,9 +349,11 @@ std::vector<std::string> TExtStringList::LoadEncoded(const std::filesystem::path
     Clear();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return {};
-    std::string bytes = ReadRegularFile(file);
+    std::vector<std::string> raw = DecodeLineList(ReadRegularFile(file, kMaxSettingsFileBytes), file.string());
     std::vector<std::string> problems;
-    SetLines(DecodeLinesCp932(DecodeLineList(bytes, file.string()), problems));
+    std::vector<std::string> text = DecodeLinesCp932(raw, problems);
+    std::vector<std::string>().swap(raw);
+    SetLines(std::move(text));
     return problems;
 }
 
@@ -352,7 +378,7 @@ std::vector<std::string> TExtStringList::LoadPlain(const std::filesystem::path& 
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return {};
     std::vector<std::string> problems;
-    SetLines(DecodeLinesCp932(SplitLines(ReadRegularFile(file)), problems));
+    SetLines(DecodeLinesCp932(SplitLines(ReadRegularFile(file, kMaxSettingsFileBytes)), problems));
     return problems;
 }
 
@@ -368,7 +394,7 @@ void TExtStringList::SavePlain(const std::filesystem::path& file) const {
 bool TExtStringList::TestFile(const std::filesystem::path& file) {
     try {
         if (!IsRegularFile(file)) return false;
-        DecodeLineList(ReadRegularFile(file), file.string());
+        DecodeLineList(ReadRegularFile(file, kMaxSettingsFileBytes), file.string());
         return true;
     } catch (const IoError&) {
         return false;

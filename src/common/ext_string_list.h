@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,10 @@ public:
 private:
     std::size_t offset_;
 };
+
+// Settings files (either form) larger than this are refused when read: the largest real one
+// is a few hundred kilobytes.
+constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t(64) << 20;
 
 // The value every "integer or nothing" read yields when there is no number.
 constexpr int kNoInteger = 536870911;  // 0x1FFFFFFF
@@ -54,6 +59,8 @@ public:
     int Count() const { return static_cast<int>(lines_.size()); }
     const std::string& operator[](int i) const { return lines_[static_cast<std::size_t>(i)]; }
     const std::vector<std::string>& Lines() const { return lines_; }
+    // Hands the lines over, leaving the list empty (without a change event).
+    std::vector<std::string> TakeLines();
     void SetLines(std::vector<std::string> lines);
     void SetLine(int i, std::string line);
     void Add(std::string line);
@@ -118,8 +125,8 @@ private:
 // Converts lines to CP932; throws IoError naming the file, line and character that CP932
 // cannot hold.
 std::vector<std::string> EncodeLinesCp932(const std::vector<std::string>& lines, const std::string& file);
-// Converts CP932 lines to UTF-8, adding a "line N, byte M" text to `problems` for each
-// undecodable byte.
+// Converts CP932 lines to UTF-8, adding a "line N, byte M" text to `problems` for each of the
+// first undecodable bytes and then one text telling how many more there were.
 std::vector<std::string> DecodeLinesCp932(const std::vector<std::string>& lines, std::vector<std::string>& problems);
 
 }  // namespace velview

@@ -26,7 +26,20 @@ std::string DumpSettingsFile(const fs::path& in, std::vector<std::string>& probl
     TTreeIni tree;
     problems = tree.LoadFile(in.string(), LoadMode::Open);
     tree.RebuildText();
-    return tree.Values().Text("\n");
+    // The text is joined after the sections are gone, so that a large file is not held
+    // three times.
+    std::vector<std::string> lines = tree.Values().TakeLines();
+    tree.Clear();
+    std::size_t size = 0;
+    for (const std::string& l : lines) size += l.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (std::string& l : lines) {
+        text += l;
+        text += '\n';
+        std::string().swap(l);
+    }
+    return text;
 }
 
 void ConvertSettingsFile(const fs::path& in, const fs::path& out, std::vector<std::string>& problems) {

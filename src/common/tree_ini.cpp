@@ -44,12 +44,48 @@ std::string TTreeIniItem::Path() const {
     return parent_->Path() + "\\" + name_;
 }
 
-TTreeIniItem* TTreeIniItem::FindChild(std::string_view name) const {
-    for (int i = 0; i < Count(); ++i) {
-        TTreeIniItem* c = Peek(i);
-        if (c && text::EqualsAsciiNoCase(c->Name(), name)) return c;
+namespace {
+std::string Folded(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = text::AsciiLower(c);
+    return out;
+}
+// Below this many children a look-up compares names directly.
+constexpr int kIndexFrom = 16;
+}  // namespace
+
+void TTreeIniItem::SetName(std::string name) { Rename(std::move(name)); }
+
+void TTreeIniItem::Rename(std::string name) {
+    if (inParentIndex_ && parent_ && !text::EqualsAsciiNoCase(name, name_)) {
+        parent_->index_.clear();
+        parent_->indexed_ = 0;
     }
-    return nullptr;
+    name_ = std::move(name);
+}
+
+TTreeIniItem* TTreeIniItem::FindChild(std::string_view name) const {
+    if (Count() < kIndexFrom) {
+        for (int i = 0; i < Count(); ++i) {
+            TTreeIniItem* c = Peek(i);
+            if (c && text::EqualsAsciiNoCase(c->Name(), name)) return c;
+        }
+        return nullptr;
+    }
+    if (indexGeneration_ != Generation()) {
+        index_.clear();
+        indexed_ = 0;
+        indexGeneration_ = Generation();
+    }
+    // Children appended since the last look-up join the index; the first of a name stays.
+    for (; indexed_ < Count(); ++indexed_) {
+        if (TTreeIniItem* c = Peek(indexed_)) {
+            index_.emplace(Folded(c->Name()), c);
+            c->inParentIndex_ = true;
+        }
+    }
+    const auto it = index_.find(Folded(name));
+    return it == index_.end() ? nullptr : it->second;
 }
 
 TTreeIniItem* TTreeIniItem::FindByPath(std::string_view path) {
@@ -72,7 +108,7 @@ void TTreeIniItem::CopyContentFrom(const TTreeIniItem& source) {
         const TTreeIniItem* from = source.Peek(i);
         if (!from) continue;
         TTreeIniItem* to = Item(i);
-        to->name_ = from->name_;
+        to->Rename(from->name_);
         to->CopyContentFrom(*from);
     }
 }
@@ -89,9 +125,13 @@ TTreeIniItem& TTreeIniItem::SectionByPath(std::string_view path) {
         if (end == std::string_view::npos) end = path.size();
         std::string_view part = path.substr(i, end - i);
         TTreeIniItem* next = cur->FindChild(part);
-        if (!next) next = cur->Item(cur->Add());
+        if (!next) {
+            if (cur->Level() >= kMaxSectionDepth)
+                throw IoError("a section path nests deeper than " + std::to_string(kMaxSectionDepth) + " levels");
+            next = cur->Item(cur->Add());
+        }
         // The spelling of the latest look-up is kept, also on an existing section.
-        next->name_ = std::string(part);
+        next->Rename(std::string(part));
         cur = next;
         i = end;
     }
@@ -169,7 +209,9 @@ void TTreeIni::MergeRootLine(const std::string& line) {
 
 void TTreeIni::Parse(const std::vector<std::string>& lines, LoadMode mode) {
     TTreeIniItem* cur = this;
+    std::size_t lineNo = 0;
     for (const std::string& raw : lines) {
+        ++lineNo;
         std::string_view t = TrimControl(raw);
         if (t.empty()) continue;
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
@@ -178,7 +220,13 @@ void TTreeIni::Parse(const std::vector<std::string>& lines, LoadMode mode) {
             // direct child of the section that stays open, whatever its indentation.
             while (cur != this && column <= cur->Level()) cur = cur->Parent();
             std::string name(t.substr(1, t.size() - 2));
-            TTreeIniItem& sec = cur->SectionByPath(name);
+            TTreeIniItem* found = nullptr;
+            try {
+                found = &cur->SectionByPath(name);
+            } catch (const IoError& e) {
+                throw IoError("line " + std::to_string(lineNo) + ": " + e.what());
+            }
+            TTreeIniItem& sec = *found;
             if (mode != LoadMode::Merge && &sec != this) sec.values_.Clear();
             cur = &sec;
             continue;
@@ -204,9 +252,12 @@ void TTreeIni::SetText(std::vector<std::string> lines, LoadMode mode) {
     if (mode == LoadMode::Merge) {
         Parse(lines, mode);
     } else {
+        // The root keeps the whole text; it is handed over, not copied, once the sections
+        // have their lines.
         Clear();
-        values_.SetLines(lines);
+        values_.Clear();
         Parse(lines, mode);
+        values_.SetLines(std::move(lines));
     }
 }
 
@@ -231,6 +282,8 @@ void TTreeIni::RebuildText() {
     int keep = -1;
     if (TTreeIniItem* first = Peek(0)) keep = values_.IndexOf("[" + first->Name() + "]");
     if (keep >= 1) out.assign(values_.Lines().begin(), values_.Lines().begin() + keep);
+    // The old text goes before the new one is written: a large file is not held three times.
+    values_.TakeLines();
     for (int i = 0; i < Count(); ++i) WriteSection(*Item(i), out);
     values_.SetLines(std::move(out));
 }
@@ -241,7 +294,16 @@ std::vector<std::string> TTreeIni::LoadFile(const std::string& fileIn, LoadMode 
     if (file.empty() || !fs::exists(file, ec)) return {};
     TExtStringList lines;
     std::vector<std::string> problems = IsPlainSettingsFile(file) ? lines.LoadPlain(file) : lines.LoadEncoded(file);
-    SetText(lines.Lines(), mode);
+    try {
+        SetText(lines.TakeLines(), mode);
+    } catch (const IoError& e) {
+        // Nothing half-read stays behind (a merge keeps what it had merged).
+        if (mode != LoadMode::Merge) {
+            Clear();
+            values_.Clear();
+        }
+        throw IoError(file + ": not a valid settings file: " + e.what());
+    }
     if (mode == LoadMode::Open) {
         if (file == fileName_ || file == autoSaveName_ || autoSaveName_.empty()) SetModified(false);
         fileName_ = file;
