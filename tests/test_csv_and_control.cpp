@@ -147,6 +147,45 @@ TEST_F(Folder, MediumRequestAndHeaderRule) {
     EXPECT_EQ(control_.Load(Dir(), 2), 2);
 }
 
+TEST_F(Folder, DamagedBackupInformationIsALoadProblem) {
+    const std::string header =
+        "\"登録番号\",\"画像名称\",\"フィルム番号\",\"ネガ番号\",\"年月日\",\"写真整理区分\",\"工種\",\"種別\","
+        "\"細別\",\"項目\",\"測点\",\"追加距離\",\"説明文１\",\"説明文２\",\"説明文３\",\"説明数字１\","
+        "\"説明数字２\",\"説明数字３\"\r\n";
+    std::string rows;
+    for (int i = 1; i <= 5; ++i)
+        rows += std::to_string(i) + ",\"P" + std::to_string(i) + ".JPG\",\"\",\"\",20230517\r\n";
+    // Cut short, and nested a million sections deep: neither reads, and neither is ignored.
+    Backup("VelWin_Buckup.tin", {"EIType=etCSV", "MediaNo=1", "Version=121"});
+    const std::string whole = test::ReadBytes(dir_ / "Dra" / "VelWin_Buckup.tin");
+    std::string deep = "[a";
+    for (int i = 1; i < 1000000; ++i) deep += "\\a";
+    const std::string damaged[] = {whole.substr(0, 20), EncodeLineList({deep + "]", "Version=121"}, 1)};
+    for (const std::string& backup : damaged) {
+        WriteBytes(dir_ / "Dra" / "VelWin_Buckup.tin", backup);
+        for (const bool withHeader : {true, false}) {
+            SCOPED_TRACE(std::to_string(backup.size()) + (withHeader ? " with header" : " without header"));
+            WriteBytes(dir_ / "写真情報.csv", Sjis((withHeader ? header : "") + rows));
+            ASSERT_EQ(control_.Load(Dir(), 0), 0);
+            EXPECT_EQ(control_.Kind(), DataKind::PhotoInfoCsv);
+            const TDBExpInp& f = *control_.Format();
+            // The header is no photo: five photos either way.
+            ASSERT_EQ(f.Photos.Count(), 5);
+            EXPECT_EQ(f.Photos.At(0)->GetField(fld::PctFNm), f.PhotoFolder + "P1.JPG");
+            ASSERT_EQ(f.Problems.size(), 1u);
+            EXPECT_EQ(f.Problems[0].kind, LoadProblemKind::Unreadable);
+            EXPECT_EQ(f.Problems[0].file, "Dra/VelWin_Buckup.tin");
+            EXPECT_NE(f.Problems[0].message.find("バックアップ情報を読み込めません"), std::string::npos);
+        }
+    }
+    // A damaged backup file beside a product CSV reads that one.
+    fs::remove(dir_ / "写真情報.csv");
+    WriteBytes(dir_ / "撮記堂.csv", Sjis("\"シリアル番号\"\r\n1,\"A.JPG\"\r\n"));
+    ASSERT_EQ(control_.Load(Dir(), 0), 0);
+    EXPECT_EQ(control_.Kind(), DataKind::ProductCsv);
+    EXPECT_EQ(control_.Format()->Photos.Count(), 1);
+}
+
 TEST_F(Folder, Org700HoldsPhotosItself) {
     const fs::path org = dir_ / "ORG700";
     fs::create_directories(org);

@@ -55,6 +55,12 @@ private:
 
 std::string Prefixed(const std::string& folder, const std::string& v) { return v.empty() ? v : folder + v; }
 
+// Whether a line of "写真情報.csv" is its header: its first field is the quoted "登録番号".
+bool IsPhotoInfoHeader(std::string_view cp932Line) {
+    static const std::string kFirst = text::EncodeCp932("\"登録番号\"").bytes;
+    return TrimControl(cp932Line).substr(0, kFirst.size()) == kFirst;
+}
+
 // The bytes of a CSV data file. A file that cannot be read is recorded and throws nothing:
 // false tells the caller to give up (the load fails).
 bool ReadDataFile(TDBExpInp& format, const fs::path& file, std::string& bytes) {
@@ -154,7 +160,10 @@ int TDBExpInpCSV::Read() {
         std::string bytes;
         if (!ReadDataFile(*this, file, bytes)) return 2;
         const auto lines = ByteLines(bytes);
-        const std::size_t h = control_.BackupVersion() > 120 ? 1 : 0;
+        std::size_t h = control_.BackupVersion() > 120 ? 1 : 0;
+        // Without a readable backup file the version is unknown: the first line is the header
+        // when it reads as one, as a file of any version that has a header would give.
+        if (control_.BackupDamaged()) h = !lines.empty() && IsPhotoInfoHeader(lines[0]) ? 1 : 0;
         for (std::size_t j = h; j < lines.size(); ++j) {
             TEIPctInfo& r = Photos.Items(static_cast<int>(j - h));
             const std::string_view line = TrimControl(lines[j]);

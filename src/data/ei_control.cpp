@@ -37,6 +37,7 @@ void TEIControl::Examine(const std::string& folder) {
     }
     medium_ = 0;
     backupVersion_ = 0;
+    backupProblem_ = {};
     std::string type;
     if (!backup.empty()) {
         try {
@@ -45,8 +46,13 @@ void TEIControl::Examine(const std::string& folder) {
             file.LoadFile(backup.string(), LoadMode::Open);
             SetText(file.Values().Lines(), LoadMode::Open);
             SetModified(false);
-        } catch (const IoError&) {
-            // A backup file that does not read gives no values; the kind still follows it.
+        } catch (const IoError& e) {
+            // A damaged backup file gives no values. The load goes on with what the folder
+            // holds, and says that the file could not be read.
+            SetText({}, LoadMode::Open);
+            SetModified(false);
+            backupProblem_ = {LoadProblemKind::Unreadable, dra.filename().string() + "/" + backup.filename().string(),
+                              0, std::string("バックアップ情報を読み込めません（") + e.what() + "）", 0};
         }
         TExtStringList& info = Values("Backup Info");
         medium_ = info.ReadInteger("MediaNo", 0);
@@ -60,6 +66,9 @@ void TEIControl::Examine(const std::string& folder) {
         kind_ = DataKind::ProductCsv;
     else if (pos / 6 == 2)
         kind_ = DataKind::PhotoInfoCsv;
+    else if (BackupDamaged() && FindEntryNoCase(folder_, "写真情報.CSV").empty() &&
+             !FindEntryNoCase(folder_, "撮記堂.CSV").empty())
+        kind_ = DataKind::ProductCsv;  // the type the damaged file would have named
     else if (!backup.empty())
         kind_ = DataKind::PhotoInfoCsv;
     else if (const fs::path xml = FindEntryNoCase(folder_, "PHOTO.XML"); !xml.empty())
@@ -97,6 +106,7 @@ int TEIControl::Load(const std::string& folder, int expectedMedium) {
             return 2;
     }
     format_->Media = knownMedia_;
+    if (BackupDamaged()) format_->Problems.push_back(backupProblem_);
     return format_->Read();
 }
 

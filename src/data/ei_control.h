@@ -34,6 +34,9 @@ public:
     DataKind Kind() const { return kind_; }
     int MediumNumber() const { return medium_; }
     int BackupVersion() const { return backupVersion_; }
+    // The delivery's backup information was there but could not be read (damaged): its
+    // version is unknown, and the load reports it as a problem.
+    bool BackupDamaged() const { return !backupProblem_.message.empty(); }
     const std::string& Folder() const { return folder_; }
     TDBExpInp* Format() { return format_.get(); }
     const TDBExpInp* Format() const { return format_.get(); }
@@ -67,6 +70,7 @@ private:
     std::string folder_;
     std::unique_ptr<TDBExpInp> format_;
     std::vector<MediumFolder> knownMedia_;
+    LoadProblem backupProblem_;  // why the backup information could not be read
     bool takeoverRunning_ = false;
 };
 
