@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,6 +22,7 @@ extern "C" {
 namespace velview {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ScratchDir;
 using test::WriteBytes;
 
@@ -97,10 +102,39 @@ bool WriteGreenMp4(const std::string& file) {
 
 class Renditions : public ::testing::Test {
 protected:
-    void SetUp() override { SetRenderHelperPath(VELVIEW_RENDER_PATH); }
-    void TearDown() override { SetRenderHelperPath({}); }
+    void SetUp() override {
+        SetRenderHelperPath(VELVIEW_RENDER_PATH);
+        ForgetFailedRenditions();
+    }
+    void TearDown() override {
+        SetRenderHelperPath({});
+        SetRenditionFailureBudget(std::chrono::milliseconds(0));
+        ForgetFailedRenditions();
+    }
+    // A stand-in helper: a shell script that notes each run in `<input>.runs`.
+    fs::path Helper(const std::string& name, const std::string& body) {
+        const fs::path p = dir_ / name;
+        WriteBytes(p, "#!/bin/sh\necho run >> \"$2.runs\"\n" + body);
+        ::chmod(p.c_str(), 0700);
+        return p;
+    }
+    int Runs(const fs::path& input) {
+        std::error_code ec;
+        return fs::exists(input.string() + ".runs", ec)
+                   ? static_cast<int>(test::ReadBytes(input.string() + ".runs").size() / 4)
+                   : 0;
+    }
     ScratchDir dir_;
 };
+
+// Whether a process is still there (a zombie no longer counts).
+bool Running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
 
 TEST_F(Renditions, FirstPdfPageAndFirstVideoFrame) {
     WriteBytes(dir_ / "plan.pdf", RedPdf());
@@ -142,6 +176,51 @@ TEST_F(Renditions, BrokenOrHangingFilesCostOnlyTheHelper) {
     }
     SetRenderHelperPath(dir_ / "missing-helper");
     EXPECT_THROW(RenderInHelper(RenditionKind::PdfPage, dir_ / "bad.pdf"), ImageError);
+}
+
+TEST_F(Renditions, TheWholeHelperGroupIsStoppedAndFailuresAreNotRepeated) {
+    WriteBytes(dir_ / "a.mp4", "a");
+    WriteBytes(dir_ / "b.mp4", "b");
+    // A helper that starts a process of its own and hangs: at the time limit both go.
+    SetRenderHelperPath(Helper("spawns.sh", "sleep 30 &\necho $! > \"$2.child\"\nsleep 30\n"));
+    RenditionLimits limits;
+    limits.seconds = 1;
+    EXPECT_THROW(RenderInHelper(RenditionKind::VideoFrame, dir_ / "a.mp4", limits), ImageError);
+    const pid_t child = std::stoi(test::ReadBytes(dir_ / "a.mp4.child"));
+    for (int i = 0; i < 100 && Running(child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(Running(child)) << "the helper's own child survived it";
+
+    // The same file is not tried again in this run; another one is.
+    EXPECT_THROW(RenderInHelper(RenditionKind::VideoFrame, dir_ / "a.mp4", limits), ImageError);
+    EXPECT_EQ(Runs(dir_ / "a.mp4"), 1);
+    EXPECT_THROW(RenderInHelper(RenditionKind::VideoFrame, dir_ / "b.mp4", limits), ImageError);
+    EXPECT_EQ(Runs(dir_ / "b.mp4"), 1);
+    // A changed file is a new one.
+    WriteBytes(dir_ / "a.mp4", "changed");
+    EXPECT_THROW(RenderInHelper(RenditionKind::VideoFrame, dir_ / "a.mp4", limits), ImageError);
+    EXPECT_EQ(Runs(dir_ / "a.mp4"), 2);
+}
+
+TEST_F(Renditions, FailedRunsShareOneBudget) {
+    // Each file hangs its helper; with a budget of 1.5 s the first run takes its second, the
+    // next the half second left, and then no helper starts.
+    SetRenderHelperPath(Helper("hangs.sh", "sleep 30\n"));
+    SetRenditionFailureBudget(std::chrono::milliseconds(1500));
+    RenditionLimits limits;
+    limits.seconds = 1;
+    for (int i = 0; i < 5; ++i) {
+        const fs::path f = dir_ / ("v" + std::to_string(i) + ".mp4");
+        WriteBytes(f, std::to_string(i));
+        EXPECT_THROW(RenderInHelper(RenditionKind::VideoFrame, f, limits), ImageError);
+    }
+    EXPECT_EQ(Runs(dir_ / "v0.mp4") + Runs(dir_ / "v1.mp4"), 2);
+    EXPECT_EQ(Runs(dir_ / "v2.mp4") + Runs(dir_ / "v3.mp4") + Runs(dir_ / "v4.mp4"), 0);
+    // A good rendition costs no budget: it is not counted as a failure.
+    ForgetFailedRenditions();
+    SetRenderHelperPath(VELVIEW_RENDER_PATH);
+    WriteBytes(dir_ / "plan.pdf", RedPdf());
+    Picture p;
+    EXPECT_EQ(LoadPictureFile(dir_ / "plan.pdf", p, true), 0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -6,6 +7,7 @@
 #include "cli/output.h"
 #include "common/heap_tuning.h"
 #include "common/runtime_folder.h"
+#include "imaging/render_helper.h"
 
 namespace {
 
@@ -93,6 +95,9 @@ int main(int argc, char** argv) {
     }
     const std::string command = args[0];
     args.erase(args.begin());
+    // Broken PDFs and videos may each hang the rendering helper up to its limit; in one
+    // command they may cost this much in all.
+    velview::SetRenditionFailureBudget(std::chrono::seconds(40));
     const int rc = Run(command, args);
     // Output that did not reach its file (a full disk, a closed pipe) is a failure, whatever
     // the command found.
