@@ -115,21 +115,28 @@ void TPIStrings::Changed() {
 // ---------------------------------------------------------------------------------------
 // TCustomPctInfo
 
-TCustomPctInfo::TCustomPctInfo() {
-    for (int i = 0; i < 9; ++i) {
-        lists_[static_cast<std::size_t>(i)].field_ = fld::PctKRX + i;
-        lists_[static_cast<std::size_t>(i)].owner_ = this;
-    }
-}
+TCustomPctInfo::TCustomPctInfo() = default;
 
 TCustomPctInfo::TCustomPctInfo(const TCustomPctInfo& other) : TCustomPctInfo() { Assign(other); }
 
-TPIStrings* TCustomPctInfo::FieldList(int f) {
-    return IsListField(f) ? &lists_[static_cast<std::size_t>(f - fld::PctKRX)] : nullptr;
+TPIStrings& TCustomPctInfo::List(int f) {
+    if (!lists_) {
+        lists_ = std::make_unique<std::array<TPIStrings, 9>>();
+        for (int i = 0; i < 9; ++i) {
+            (*lists_)[static_cast<std::size_t>(i)].field_ = fld::PctKRX + i;
+            (*lists_)[static_cast<std::size_t>(i)].owner_ = this;
+        }
+    }
+    return (*lists_)[static_cast<std::size_t>(f - fld::PctKRX)];
 }
 
+TPIStrings* TCustomPctInfo::FieldList(int f) { return IsListField(f) ? &List(f) : nullptr; }
+
 const TPIStrings* TCustomPctInfo::FieldList(int f) const {
-    return IsListField(f) ? &lists_[static_cast<std::size_t>(f - fld::PctKRX)] : nullptr;
+    // A record without lists reads as one with nine empty ones.
+    static const TPIStrings kNoEntries;
+    if (!IsListField(f)) return nullptr;
+    return lists_ ? &(*lists_)[static_cast<std::size_t>(f - fld::PctKRX)] : &kNoEntries;
 }
 
 std::string TCustomPctInfo::GetField(int f) const {
@@ -163,39 +170,46 @@ void TCustomPctInfo::StoreField(int f, std::string_view value, bool markChanged)
 }
 
 void TCustomPctInfo::PutValue(int f, std::string_view value) {
+    if (!values_) {
+        if (value.empty()) return;
+        values_ = std::make_unique<Values>();
+    }
+    std::string& blob = values_->blob;
+    auto& offset = values_->offset;
+    auto& length = values_->length;
     const auto i = static_cast<std::size_t>(f);
     // The value may be a view of this very buffer (one field copied to another).
     std::string copy;
-    if (!value.empty() && value.data() >= blob_.data() && value.data() < blob_.data() + blob_.size()) {
+    if (!value.empty() && value.data() >= blob.data() && value.data() < blob.data() + blob.size()) {
         copy.assign(value);
         value = copy;
     }
-    if (value.size() <= length_[i]) {
-        if (!value.empty()) std::memmove(blob_.data() + offset_[i], value.data(), value.size());
-        length_[i] = static_cast<std::uint32_t>(value.size());
-        if (value.empty()) offset_[i] = 0;
+    if (value.size() <= length[i]) {
+        if (!value.empty()) std::memmove(blob.data() + offset[i], value.data(), value.size());
+        length[i] = static_cast<std::uint32_t>(value.size());
+        if (value.empty()) offset[i] = 0;
         return;
     }
     std::size_t used = value.size();
-    for (std::size_t k = 0; k < length_.size(); ++k)
-        if (k != i) used += length_[k];
-    if (blob_.size() + value.size() > 2 * used + 64) {
+    for (std::size_t k = 0; k < length.size(); ++k)
+        if (k != i) used += length[k];
+    if (blob.size() + value.size() > 2 * used + 64) {
         // Mostly superseded values: keep only the live ones.
         std::string next;
         next.reserve(used);
-        for (std::size_t k = 0; k < length_.size(); ++k) {
-            if (k == i || length_[k] == 0) continue;
+        for (std::size_t k = 0; k < length.size(); ++k) {
+            if (k == i || length[k] == 0) continue;
             const std::size_t at = next.size();
-            next.append(blob_, offset_[k], length_[k]);
-            offset_[k] = static_cast<std::uint32_t>(at);
+            next.append(blob, offset[k], length[k]);
+            offset[k] = static_cast<std::uint32_t>(at);
         }
-        blob_ = std::move(next);
+        blob = std::move(next);
     }
-    if (blob_.size() + value.size() > UINT32_MAX) throw std::length_error("photo record too large");
-    if (blob_.capacity() < 128) blob_.reserve(256);
-    offset_[i] = static_cast<std::uint32_t>(blob_.size());
-    length_[i] = static_cast<std::uint32_t>(value.size());
-    blob_.append(value);
+    if (blob.size() + value.size() > UINT32_MAX) throw std::length_error("photo record too large");
+    if (blob.capacity() < 128) blob.reserve(256);
+    offset[i] = static_cast<std::uint32_t>(blob.size());
+    length[i] = static_cast<std::uint32_t>(value.size());
+    blob.append(value);
 }
 
 void TCustomPctInfo::ListChanged(int l) {

@@ -123,18 +123,26 @@ private:
     void ListChanged(int listField);
 
     std::string_view Value(int f) const {
+        if (!values_) return {};
         const auto i = static_cast<std::size_t>(f);
-        return {blob_.data() + offset_[i], length_[i]};
+        return {values_->blob.data() + values_->offset[i], values_->length[i]};
     }
     void PutValue(int f, std::string_view value);
+    // The record's lists, made on first use.
+    TPIStrings& List(int f);
 
-    std::array<TPIStrings, 9> lists_;
     // Every single value of the record lives in one buffer, addressed by offset and length:
     // a record of fifty mostly empty fields then costs one allocation and a few hundred
     // bytes, which matters for deliveries of tens of thousands of photos.
-    std::string blob_;
-    std::array<std::uint32_t, kFieldCount> offset_{};
-    std::array<std::uint32_t, kFieldCount> length_{};
+    struct Values {
+        std::string blob;
+        std::array<std::uint32_t, kFieldCount> offset{};
+        std::array<std::uint32_t, kFieldCount> length{};
+    };
+    // Both are made only when the record gets a value or a list entry: a record that holds
+    // nothing (an empty 写真情報, a blank CSV line) costs about 150 bytes.
+    std::unique_ptr<Values> values_;
+    std::unique_ptr<std::array<TPIStrings, 9>> lists_;
     TPctFileInfo* fileInfo_ = nullptr;
     mutable std::array<std::uint64_t, 5> masks_{};
     std::array<std::uint8_t, kFieldCount> states_{};
