@@ -186,6 +186,55 @@ TEST_F(Folder, DamagedBackupInformationIsALoadProblem) {
     EXPECT_EQ(control_.Format()->Photos.Count(), 1);
 }
 
+TEST_F(Folder, BlankLinesAfterTheLastPhotoCostNothing) {
+    Backup("VelWin_Buckup2.tin", {"EIType=etVel", "MediaNo=1", "Version=200"});
+    const std::string header = Sjis("\"シリアル番号\",\"写真ファイル名\"\r\n");
+    // A million bare line feeds made a million empty records (2 GB).
+    WriteBytes(dir_ / "撮記堂.csv", header + std::string(1000000, '\n'));
+    ASSERT_EQ(control_.Load(Dir(), 1), 0);
+    EXPECT_EQ(control_.Format()->Photos.Count(), 0);
+    ASSERT_EQ(control_.Format()->Problems.size(), 1u);
+    EXPECT_EQ(control_.Format()->Problems[0].kind, LoadProblemKind::NoPhotos);
+    // Blank lines before a photo still take their record numbers; those after the last don't.
+    WriteBytes(dir_ / "撮記堂.csv", header + "\r\n \r\n\r\n1,\"A.JPG\"\r\n" + std::string(100000, '\n'));
+    ASSERT_EQ(control_.Load(Dir(), 1), 0);
+    const TDBExpInp& f = *control_.Format();
+    ASSERT_EQ(f.Photos.Count(), 4);
+    EXPECT_EQ(f.Photos.At(2)->GetField(fld::PctFNm), "");
+    EXPECT_EQ(f.Photos.At(3)->GetField(fld::PctFNm), f.PhotoFolder + "A.JPG");
+    EXPECT_TRUE(f.Problems.empty());
+}
+
+TEST_F(Folder, CsvListsAndBadBytesStopOrSummariseAtTheirBounds) {
+    Backup("VelWin_Buckup2.tin", {"EIType=etVel", "MediaNo=1", "Version=200"});
+    std::string items;
+    for (int i = 0; i <= kMaxListEntriesPerPhoto; ++i) items += (i ? ",'D" : "'D") + std::to_string(i) + ".JPG'";
+    // Serial number, file name, 28 texts, the station number, two texts, then 工種区分予備
+    // (empty) and the drawing list.
+    std::string fields;
+    for (int i = 0; i < 28; ++i) fields += ",\"\"";
+    const std::string good = "1,\"A.JPG\"" + fields + ",0,\"0000000000\",\"\",\"\",\"'D.JPG'\"\r\n";
+    const std::string longList = "2,\"B.JPG\"" + fields + ",0,\"0000000000\",\"\",\"\",\"" + items + "\"\r\n";
+    WriteBytes(dir_ / "撮記堂.csv", Sjis("\"h\"\r\n" + good + longList + good));
+    ASSERT_EQ(control_.Load(Dir(), 1), 0);
+    const TDBExpInp& f = *control_.Format();
+    ASSERT_EQ(f.Problems.size(), 1u);
+    EXPECT_EQ(f.Problems[0].kind, LoadProblemKind::Limit);
+    EXPECT_EQ(f.Problems[0].line, 3);
+    EXPECT_EQ(f.Photos.At(0)->FieldList(fld::RefFNX)->Count(), 1);
+
+    // Bad bytes on 80 lines: 50 lines are named, one problem counts the rest.
+    std::string rows;
+    for (int i = 1; i <= 80; ++i) rows += std::to_string(i) + ",\"\x80.JPG\"\r\n";
+    WriteBytes(dir_ / "撮記堂.csv", "\"h\"\r\n" + rows);
+    ASSERT_EQ(control_.Load(Dir(), 1), 0);
+    const auto& p = control_.Format()->Problems;
+    ASSERT_EQ(p.size(), 51u);
+    EXPECT_EQ(p[49].line, 51);
+    EXPECT_NE(p[50].message.find("ほか 30 行"), std::string::npos) << p[50].message;
+    EXPECT_EQ(control_.Format()->Photos.Count(), 80);
+}
+
 TEST_F(Folder, Org700HoldsPhotosItself) {
     const fs::path org = dir_ / "ORG700";
     fs::create_directories(org);
@@ -390,6 +439,25 @@ TEST_F(Folder, OpeningADelivery) {
         }
     }
     CurrentStandard() = TEntType();
+}
+
+// Reading stops at the bound on photos (registered with a time limit, tests/CMakeLists.txt).
+TEST(CsvAtScale, PhotosBeyondTheBoundStopReading) {
+    ScratchDir dir;
+    fs::create_directories(dir / "Dra");
+    TTreeIni t;
+    t.SetText({"[Backup Info]", "EIType=etCSV", "MediaNo=1", "Version=120"}, LoadMode::Open);
+    t.SaveFile((dir / "Dra" / "VelWin_Buckup.tin").string(), SaveForce::Always);
+    std::string rows;
+    for (int i = 0; i <= kMaxPhotosPerDelivery; ++i) rows += "1,\"A.JPG\"\r\n";
+    WriteBytes(dir / "写真情報.csv", rows);
+    TEIControl control;
+    ASSERT_EQ(control.Load(dir.path().string(), 1), 0);
+    const TDBExpInp& f = *control.Format();
+    EXPECT_EQ(f.Photos.Count(), kMaxPhotosPerDelivery);
+    ASSERT_EQ(f.Problems.size(), 1u);
+    EXPECT_EQ(f.Problems[0].kind, LoadProblemKind::Limit);
+    EXPECT_EQ(f.Problems[0].line, kMaxPhotosPerDelivery + 1);
 }
 
 TEST(Md5, KnownDigests) {

@@ -302,6 +302,42 @@ TEST(PhotoXmlProblems, ReadingThatStopsEarlyIsReported) {
     }
 }
 
+TEST_F(XmlDoc, ListsOfAPhotoStopAtTheirBound) {
+    const std::string drawing = "<付加情報><参考図ファイル名>D.JPG</参考図ファイル名></付加情報>\n";
+    std::string atBound, beyond;
+    for (int i = 0; i < kMaxListEntriesPerPhoto; ++i) atBound += drawing;
+    beyond = atBound + drawing;
+    auto& ok = Read("<写真情報>" + atBound + "</写真情報>");
+    EXPECT_TRUE(ok.Problems.empty());
+    EXPECT_EQ(ok.Photos.At(0)->FieldList(fld::RefFNX)->Count(), kMaxListEntriesPerPhoto);
+    // A million drawings in one photo held gigabytes with the check's faults; reading stops at
+    // the first beyond the bound, naming its line.
+    auto& x = Read("<写真情報><写真タイトル>first</写真タイトル></写真情報>\n<写真情報>\n" + beyond +
+                   "</写真情報><写真情報></写真情報>");
+    ASSERT_EQ(x.Problems.size(), 1u);
+    EXPECT_EQ(x.Problems[0].kind, LoadProblemKind::Limit);
+    EXPECT_EQ(x.Problems[0].line, 6 + kMaxListEntriesPerPhoto);
+    EXPECT_NE(x.Problems[0].message.find("<付加情報>"), std::string::npos);
+    EXPECT_EQ(x.Photos.Count(), 2);  // the first, and the one read up to the bound
+    EXPECT_LE(x.Photos.At(1)->FieldList(fld::RefFNX)->Count(), kMaxListEntriesPerPhoto);
+}
+
+TEST_F(XmlDoc, BadBytesAreCountedOnceAndSummarised) {
+    // A megabyte of overlong forms on one line, then a bad byte on each of 200 lines: the
+    // first 50 lines are named, and one problem gives the total.
+    std::string body =
+        "<写真情報><写真タイトル>" + std::string(std::size_t(1) << 20, '\xC0') + "</写真タイトル></写真情報>\n";
+    for (int i = 0; i < 200; ++i) body += "<写真情報><写真タイトル>\xFF</写真タイトル></写真情報>\n";
+    auto& x = Read(body);
+    ASSERT_EQ(x.Problems.size(), 51u);
+    EXPECT_EQ(x.Problems[0].line, 4);
+    EXPECT_EQ(x.Problems[1].line, 5);
+    EXPECT_EQ(x.Problems[49].line, 53);
+    EXPECT_NE(x.Problems[50].message.find("全部で " + std::to_string((1 << 20) + 200) + " バイト"), std::string::npos)
+        << x.Problems[50].message;
+    EXPECT_EQ(x.Photos.Count(), 201);
+}
+
 TEST_F(XmlDoc, RepeatedSoftwareTagsKeepEveryValue) {
     auto& x = Read(
         "<基礎情報><ソフトメーカ用TAG>a=1</ソフトメーカ用TAG><ソフトメーカ用TAG>b=2</ソフトメーカ用TAG>"
@@ -386,6 +422,26 @@ TEST(PhotoXmlSamples, BrokenFilesLoadWhatCanBeRead) {
             EXPECT_TRUE(p.empty());
         }
     }
+}
+
+// A million empty 写真情報 once took 3.5 GB; reading stops at the bound on photos. Registered
+// with a time limit (tests/CMakeLists.txt).
+TEST(PhotoXmlAtScale, PhotosBeyondTheBoundStopReading) {
+    ScratchDir dir;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<photodata DTD_version=\"05\">\n";
+    for (int i = 0; i <= kMaxPhotosPerDelivery; ++i) xml += "<写真情報></写真情報>\n";
+    xml += "</photodata>\n";
+    WriteBytes(dir / "PHOTO.XML", xml);
+    TEIControl control;
+    control.Examine(dir.path().string());
+    ASSERT_EQ(control.Load(dir.path().string(), 1), 0);
+    const TDBExpInp& f = *control.Format();
+    EXPECT_EQ(f.Photos.Count(), kMaxPhotosPerDelivery);
+    ASSERT_EQ(f.Problems.size(), 1u);
+    EXPECT_EQ(f.Problems[0].kind, LoadProblemKind::Limit);
+    EXPECT_EQ(f.Problems[0].line, 3 + kMaxPhotosPerDelivery);
+    EXPECT_EQ(f.Problems[0].photosRead, kMaxPhotosPerDelivery);
+    EXPECT_NE(DescribeLoadProblem(f.Problems[0]).find("200000 枚を超えています"), std::string::npos);
 }
 
 }  // namespace

@@ -11,45 +11,83 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Splits the CP932 bytes into lines (CR and LF are never trail bytes).
-std::vector<std::string_view> ByteLines(std::string_view b) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
+// Calls `each(index, line)` for every line of the CP932 bytes (0-based; CR LF, LF or a lone CR
+// end a line, and CR and LF are never trail bytes) until it returns false. Nothing is kept per
+// line, so that a file of millions of line ends costs no memory.
+template <class Each>
+void ForEachLine(std::string_view b, Each each) {
+    std::size_t start = 0, index = 0;
     for (std::size_t i = 0; i < b.size(); ++i) {
         if (b[i] != '\r' && b[i] != '\n') continue;
-        lines.push_back(b.substr(start, i - start));
+        if (!each(index++, b.substr(start, i - start))) return;
         if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < b.size()) lines.push_back(b.substr(start));
-    return lines;
+    if (start < b.size()) each(index, b.substr(start));
+}
+
+// Undecodable bytes are reported once per line, for the first lines that hold them; then one
+// problem tells how many more lines did.
+class EncodingProblems {
+public:
+    EncodingProblems(TDBExpInp& format, const std::string& file) : format_(format), file_(file) {}
+    void Add(int line) {
+        if (++lines_ <= kListed)
+            format_.AddProblem(LoadProblemKind::Encoding, file_, line,
+                               "Shift_JIS として正しくないバイトがあります（U+FFFD に置き換えました）");
+    }
+    void Finish() {
+        if (lines_ > kListed)
+            format_.AddProblem(LoadProblemKind::Encoding, file_, 0,
+                               "ほか " + std::to_string(lines_ - kListed) + " 行にも正しくないバイトがあります");
+    }
+
+private:
+    static constexpr int kListed = 50;
+    TDBExpInp& format_;
+    const std::string& file_;
+    int lines_ = 0;
+};
+
+// The record of a data line at photo index n; the blank lines before it (since the last data
+// line) take their record numbers now, as empty records. A blank line after the last data
+// line makes no record.
+TEIPctInfo& RecordAt(TPctInfoList& photos, int n) {
+    while (photos.Count() < n) photos.Items(photos.Count());
+    return photos.Items(n);
 }
 
 // Reads the fields of one line, decoding each text from CP932 and noting bad bytes.
 class LineFields {
 public:
-    LineFields(std::string_view line, int lineNo, const std::string& file, TDBExpInp& format)
-        : scanner_(line), lineNo_(lineNo), file_(file), format_(format) {}
+    LineFields(std::string_view line, int lineNo, EncodingProblems& problems)
+        : scanner_(line), lineNo_(lineNo), problems_(problems) {}
 
     int Number() { return scanner_.NextNumber(); }
     std::string Text() { return Decode(scanner_.NextQuoted()); }
-    // A list column: quoted items inside the quoted field, joined with CR LF.
-    std::string List() { return Decode(DecodeListField(scanner_.NextQuoted())); }
+    // A list column: quoted items inside the quoted field, joined with CR LF. Throws
+    // ListTooLong beyond kMaxListEntriesPerPhoto items.
+    std::string List() {
+        std::string items = DecodeListField(scanner_.NextQuoted());
+        std::size_t count = items.empty() ? 0 : 1;
+        for (std::size_t at = 0; (at = items.find("\r\n", at)) != std::string::npos; at += 2) ++count;
+        if (count > static_cast<std::size_t>(kMaxListEntriesPerPhoto)) throw ListTooLong{};
+        return Decode(items);
+    }
+    struct ListTooLong {};
 
 private:
     std::string Decode(const std::string& cp932) {
         auto d = text::DecodeCp932(cp932);
         if (!d.ok() && !reported_) {
-            format_.AddProblem(LoadProblemKind::Encoding, file_, lineNo_,
-                               "Shift_JIS として正しくないバイトがあります（U+FFFD に置き換えました）");
+            problems_.Add(lineNo_);
             reported_ = true;
         }
         return std::move(d.utf8);
     }
     TKstring scanner_;
     int lineNo_;
-    const std::string& file_;
-    TDBExpInp& format_;
+    EncodingProblems& problems_;
     bool reported_ = false;
 };
 
@@ -82,6 +120,41 @@ void NoteNoPhotos(TDBExpInp& format, const std::string& file) {
         format.AddProblem(LoadProblemKind::NoPhotos, file, 0, "写真のデータ行がひとつもありません");
 }
 
+// The 45 columns of a "撮記堂.csv" line into its record.
+void ReadProductLine(LineFields& c, TEIPctInfo& r, const std::string& photos, const std::string& drawings) {
+    c.Number();  // serial number: not stored
+    r.SetField(fld::PctFNm, Prefixed(photos, c.Text()));
+    for (int f : {fld::PctFlg, fld::PctFIR, fld::PctLBn, fld::PctKbn, fld::KshNam, fld::SbtNam, fld::SaiNam,
+                  fld::PctTtl, fld::PctKR1, fld::PctKR2, fld::PctKR3})
+        r.SetField(f, c.Text());
+    for (int f : {fld::RefFN1, fld::RefFN2, fld::RefFN3}) r.SetField(f, Prefixed(drawings, c.Text()));
+    for (int f : {fld::PctPlc, fld::AddIfR, fld::PctYMD, fld::FlmNum, fld::KomNum, fld::PctIfR, fld::SkoKan,
+                  fld::SkoKnR, fld::JkyExR, fld::UkeExR, fld::HtsExR, fld::PctIR1, fld::PctIR2, fld::PctIR3})
+        r.SetField(f, c.Text());
+    r.SetStationNumber(c.Number());
+    r.SetItemSelectionText(c.Text());
+    r.SetField(fld::PctFJN, c.Text());
+    if (auto v = c.List(); !v.empty()) r.SetField(fld::PctKRX, v);
+    if (auto v = c.List(); !v.empty()) {
+        std::string joined;
+        for (const std::string& e : SplitLines(v)) joined += Prefixed(drawings, e) + "\r\n";
+        r.SetField(fld::RefFNX, joined);
+    }
+    r.SetField(fld::RefFJX, c.List());
+    r.SetField(fld::RefTtX, c.List());
+    r.SetField(fld::AddIRX, c.List());
+    for (int f : {fld::TPcIRX, fld::SkoKRX, fld::PctIRX})
+        if (auto v = c.List(); !v.empty()) r.SetField(f, v);
+    r.SetField(fld::ExtInf, c.Text());
+    r.SetField(fld::DaiPct, c.Text());
+    r.SetField(fld::TeiPct, c.Text());
+    // A representative photo is always a submission-frequency photo.
+    if (r.FieldView(fld::DaiPct).empty())
+        r.SetField(fld::FrqPct, c.Text());
+    else
+        r.SetField(fld::FrqPct, "1");
+}
+
 }  // namespace
 
 int TDBExpInpVel::Read() {
@@ -97,48 +170,26 @@ int TDBExpInpVel::Read() {
         name = file.filename().string();
         std::string bytes;
         if (!ReadDataFile(*this, file, bytes)) return 2;
-        const auto lines = ByteLines(bytes);
-        if (lines.size() < 2) {
-            NoteNoPhotos(*this, name);
-            return 0;
-        }
-        for (std::size_t j = 1; j < lines.size(); ++j) {
-            TEIPctInfo& r = Photos.Items(static_cast<int>(j) - 1);
-            const std::string_view line = TrimControl(lines[j]);
-            if (line.empty()) continue;
-            LineFields c(line, static_cast<int>(j) + 1, name, *this);
-            c.Number();  // serial number: not stored
-            r.SetField(fld::PctFNm, Prefixed(PhotoFolder, c.Text()));
-            for (int f : {fld::PctFlg, fld::PctFIR, fld::PctLBn, fld::PctKbn, fld::KshNam, fld::SbtNam, fld::SaiNam,
-                          fld::PctTtl, fld::PctKR1, fld::PctKR2, fld::PctKR3})
-                r.SetField(f, c.Text());
-            for (int f : {fld::RefFN1, fld::RefFN2, fld::RefFN3}) r.SetField(f, Prefixed(DrawingFolder, c.Text()));
-            for (int f : {fld::PctPlc, fld::AddIfR, fld::PctYMD, fld::FlmNum, fld::KomNum, fld::PctIfR, fld::SkoKan,
-                          fld::SkoKnR, fld::JkyExR, fld::UkeExR, fld::HtsExR, fld::PctIR1, fld::PctIR2, fld::PctIR3})
-                r.SetField(f, c.Text());
-            r.SetStationNumber(c.Number());
-            r.SetItemSelectionText(c.Text());
-            r.SetField(fld::PctFJN, c.Text());
-            if (auto v = c.List(); !v.empty()) r.SetField(fld::PctKRX, v);
-            if (auto v = c.List(); !v.empty()) {
-                std::string joined;
-                for (const std::string& e : SplitLines(v)) joined += Prefixed(DrawingFolder, e) + "\r\n";
-                r.SetField(fld::RefFNX, joined);
+        EncodingProblems encoding(*this, name);
+        // Line 1 is the header; every following line is one photo.
+        ForEachLine(bytes, [&](std::size_t j, std::string_view raw) {
+            if (j == 0) return true;
+            const std::string_view line = TrimControl(raw);
+            if (line.empty()) return true;
+            const int n = static_cast<int>(j) - 1;
+            if (!RoomForPhoto(n, name, static_cast<int>(j) + 1)) return false;
+            TEIPctInfo& r = RecordAt(Photos, n);
+            LineFields c(line, static_cast<int>(j) + 1, encoding);
+            try {
+                ReadProductLine(c, r, PhotoFolder, DrawingFolder);
+            } catch (const LineFields::ListTooLong&) {
+                AddProblem(LoadProblemKind::Limit, name, static_cast<int>(j) + 1,
+                           "リストの項目が上限の " + std::to_string(kMaxListEntriesPerPhoto) + " 個を超えています");
+                return false;
             }
-            r.SetField(fld::RefFJX, c.List());
-            r.SetField(fld::RefTtX, c.List());
-            r.SetField(fld::AddIRX, c.List());
-            for (int f : {fld::TPcIRX, fld::SkoKRX, fld::PctIRX})
-                if (auto v = c.List(); !v.empty()) r.SetField(f, v);
-            r.SetField(fld::ExtInf, c.Text());
-            r.SetField(fld::DaiPct, c.Text());
-            r.SetField(fld::TeiPct, c.Text());
-            // A representative photo is always a submission-frequency photo.
-            if (r.FieldView(fld::DaiPct).empty())
-                r.SetField(fld::FrqPct, c.Text());
-            else
-                r.SetField(fld::FrqPct, "1");
-        }
+            return true;
+        });
+        encoding.Finish();
         NoteNoPhotos(*this, name);
         return 0;
     } catch (const std::exception& e) {
@@ -159,16 +210,25 @@ int TDBExpInpCSV::Read() {
         name = file.filename().string();
         std::string bytes;
         if (!ReadDataFile(*this, file, bytes)) return 2;
-        const auto lines = ByteLines(bytes);
         std::size_t h = control_.BackupVersion() > 120 ? 1 : 0;
         // Without a readable backup file the version is unknown: the first line is the header
         // when it reads as one, as a file of any version that has a header would give.
-        if (control_.BackupDamaged()) h = !lines.empty() && IsPhotoInfoHeader(lines[0]) ? 1 : 0;
-        for (std::size_t j = h; j < lines.size(); ++j) {
-            TEIPctInfo& r = Photos.Items(static_cast<int>(j - h));
-            const std::string_view line = TrimControl(lines[j]);
-            if (line.empty()) continue;
-            LineFields c(line, static_cast<int>(j) + 1, name, *this);
+        if (control_.BackupDamaged()) {
+            h = 0;
+            ForEachLine(bytes, [&](std::size_t, std::string_view first) {
+                h = IsPhotoInfoHeader(first) ? 1 : 0;
+                return false;
+            });
+        }
+        EncodingProblems encoding(*this, name);
+        ForEachLine(bytes, [&](std::size_t j, std::string_view raw) {
+            if (j < h) return true;
+            const std::string_view line = TrimControl(raw);
+            if (line.empty()) return true;
+            const int n = static_cast<int>(j - h);
+            if (!RoomForPhoto(n, name, static_cast<int>(j) + 1)) return false;
+            TEIPctInfo& r = RecordAt(Photos, n);
+            LineFields c(line, static_cast<int>(j) + 1, encoding);
             c.Number();  // registration number: not stored
             r.SetField(fld::PctFNm, PhotoFolder + c.Text());
             r.SetField(fld::FlmNum, c.Text());
@@ -188,7 +248,9 @@ int TDBExpInpCSV::Read() {
                 values += kLabels[i] + v;
             }
             r.SetField(fld::SkoKan, values);
-        }
+            return true;
+        });
+        encoding.Finish();
         NoteNoPhotos(*this, name);
         return 0;
     } catch (const std::exception& e) {

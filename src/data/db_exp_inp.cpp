@@ -69,6 +69,13 @@ void TDBExpInp::AddProblem(LoadProblemKind kind, std::string file, int line, std
     Problems.push_back({kind, std::move(file), line, std::move(message), Photos.Count()});
 }
 
+bool TDBExpInp::RoomForPhoto(int index, const std::string& file, int line) {
+    if (index < kMaxPhotosPerDelivery) return true;
+    AddProblem(LoadProblemKind::Limit, file, line,
+               "写真の数が上限の " + std::to_string(kMaxPhotosPerDelivery) + " 枚を超えています");
+    return false;
+}
+
 ResolvedFile TDBExpInp::PhotoFile(const TCustomPctInfo& record) const {
     const std::string_view value = record.FieldView(fld::PctFNm);
     ResolvedFile here = ResolveIn(PhotoFolder, readPhotoFolder_, value);

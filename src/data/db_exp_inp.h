@@ -17,6 +17,14 @@ namespace velview {
 
 class TEIControl;
 
+// The most photos one delivery may hold, far above any real one (tens of thousands at most):
+// reading stops there with a load problem, instead of exhausting memory on a file of a million
+// empty records.
+constexpr int kMaxPhotosPerDelivery = 200000;
+// The most entries one list item of a photo (reference drawings, 工種区分予備 ...) may hold; a
+// real photo has a handful. Reading stops there as well.
+constexpr int kMaxListEntriesPerPhoto = 1000;
+
 class TDBExpInp {
 public:
     explicit TDBExpInp(const TEIControl& control) : control_(control) {}
@@ -41,6 +49,9 @@ public:
     std::vector<LoadProblem> Problems;
     // Records a problem with the number of photos read so far.
     void AddProblem(LoadProblemKind kind, std::string file, int line, std::string message);
+    // True when photo `index` (0-based) may still be read; otherwise records the Limit
+    // problem at that line of the file.
+    bool RoomForPhoto(int index, const std::string& file, int line);
 
     // Every medium of the delivery whose folder is known (the one read among them); empty when
     // only the folder read is known.

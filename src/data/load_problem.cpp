@@ -22,12 +22,15 @@ const char* LoadProblemKindKey(LoadProblemKind k) {
             return "encoding";
         case LoadProblemKind::NoPhotos:
             return "no-photos";
+        case LoadProblemKind::Limit:
+            return "limit";
     }
     return "parse";
 }
 
 bool StopsReading(LoadProblemKind k) {
-    return k == LoadProblemKind::Structure || k == LoadProblemKind::Truncated || k == LoadProblemKind::Parse;
+    return k == LoadProblemKind::Structure || k == LoadProblemKind::Truncated || k == LoadProblemKind::Parse ||
+           k == LoadProblemKind::Limit;
 }
 
 std::string DescribeLoadProblem(const LoadProblem& p) {

@@ -18,6 +18,7 @@ enum class LoadProblemKind {
     Parse,       // reading broke off with an error
     Encoding,    // bytes that are not valid in the file's encoding (replaced by U+FFFD)
     NoPhotos,    // the document was read but holds no photo
+    Limit,       // the delivery holds more than a delivery may (photos); reading stopped
 };
 // The stable key of a kind for programs ("structure", "truncated", ...).
 const char* LoadProblemKindKey(LoadProblemKind k);

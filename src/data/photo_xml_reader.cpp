@@ -163,7 +163,8 @@ void TDBExpInpXML::ParseRoot(TTagReader& r, const std::string& file) {
         } else if (name == "工事情報") {
             ParseInfoSection(r, "/工事情報", true);
         } else if (name == "写真情報") {
-            ParsePhoto(r, Photos.Items(n));
+            if (!RoomForPhoto(n, file, r.Line())) return;
+            if (!ParsePhoto(r, Photos.Items(n), file)) return;
             ++n;
         } else if (name == "ソフトメーカ用TAG") {
             ParseMakerTags(r);
@@ -218,7 +219,7 @@ void TDBExpInpXML::ParseMakerTags(TTagReader& r) {
     }
 }
 
-void TDBExpInpXML::ParsePhoto(TTagReader& r, TEIPctInfo& rec) {
+bool TDBExpInpXML::ParsePhoto(TTagReader& r, TEIPctInfo& rec, const std::string& file) {
     int k = 0;
     std::string group;
     // Reused for every element: a photo has dozens, a delivery tens of thousands of photos.
@@ -235,6 +236,12 @@ void TDBExpInpXML::ParsePhoto(TTagReader& r, TEIPctInfo& rec) {
         if (DtdVersion > 1 && IsRepeatingGroupElement(t)) {
             k = (t == group) ? k + 1 : 0;
             group = t;
+            if (k >= kMaxListEntriesPerPhoto) {
+                AddProblem(
+                    LoadProblemKind::Limit, file, r.Line(),
+                    "写真情報の <" + t + "> が上限の " + std::to_string(kMaxListEntriesPerPhoto) + " 個を超えています");
+                return false;
+            }
         }
         const int pos = PhotoItemPosition(t);
         if (pos < 0) {
@@ -291,6 +298,7 @@ void TDBExpInpXML::ParsePhoto(TTagReader& r, TEIPctInfo& rec) {
         if (!(r.IsClosing() && r.Name().substr(1) == element)) continue;
         r.Next();
     }
+    return true;
 }
 
 }  // namespace velview

@@ -38,7 +38,8 @@ private:
     void ReportStructureBreak(const TTagReader& r, const std::string& file);
     void ParseInfoSection(TTagReader& r, std::string_view endTag, bool construction);
     void ParseMakerTags(TTagReader& r);
-    void ParsePhoto(TTagReader& r, TEIPctInfo& rec);
+    // False when reading stopped inside the photo (a list beyond kMaxListEntriesPerPhoto).
+    bool ParsePhoto(TTagReader& r, TEIPctInfo& rec, const std::string& file);
 };
 
 }  // namespace velview

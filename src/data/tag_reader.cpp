@@ -97,7 +97,16 @@ public:
         carry_ = std::string(piece.substr(consumed));
     }
 
-    DecodedXml Take() { return std::move(d_); }
+    DecodedXml Take() {
+        if (reported_ >= kMaxReported)
+            d_.problems.push_back({LoadProblemKind::Encoding,
+                                   {},
+                                   0,
+                                   "これより後の正しくないバイトは省略します（正しくないバイトは全部で " +
+                                       std::to_string(badBytes_) + " バイト）",
+                                   0});
+        return std::move(d_);
+    }
     void Reserve(std::size_t bytes) { d_.text.reserve(bytes); }
 
 private:
@@ -106,6 +115,7 @@ private:
     // this piece in its bytes. One message per line is enough to find the place; a flood of
     // them helps nobody.
     void Report(std::string_view piece, const std::vector<std::size_t>& bad, std::size_t textBefore) {
+        badBytes_ += bad.size();
         if (bad.empty() || reported_ >= kMaxReported) return;
         line_ += LineBreaksBetween(d_.text, textCounted_, textBefore);
         textCounted_ = textBefore;
@@ -122,11 +132,7 @@ private:
                           static_cast<unsigned char>(piece[at]),
                           d_.encoding == XmlEncoding::Utf8 ? "UTF-8" : "Shift_JIS");
             d_.problems.push_back({LoadProblemKind::Encoding, {}, line, buf, 0});
-            if (++reported_ >= kMaxReported) {
-                d_.problems.push_back(
-                    {LoadProblemKind::Encoding, {}, 0, "これより後の正しくないバイトは省略します", 0});
-                return;
-            }
+            if (++reported_ >= kMaxReported) return;  // the rest are only counted
         }
     }
 
@@ -137,6 +143,7 @@ private:
     bool first_ = true;
     std::size_t textCounted_ = 0;  // the decoded text up to here has its lines in line_
     int line_ = 1, lastLine_ = 0, reported_ = 0;
+    std::size_t badBytes_ = 0;  // every undecodable byte, reported or not
 };
 
 DecodedXml DecodeXmlBytes(std::string_view bytes) {
