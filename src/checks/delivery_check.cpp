@@ -132,6 +132,16 @@ std::set<int> MediaHeld(const TDBExpInp& format, const std::vector<ResolvedFile>
 
 DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
     DeliveryReport report;
+    std::vector<PhotoReport> photos;
+    CheckSink keep;
+    keep.photo = [&](PhotoReport&& p) { photos.push_back(std::move(p)); };
+    report = CheckDelivery(format, medium, keep);
+    report.photos = std::move(photos);
+    return report;
+}
+
+DeliveryReport CheckDelivery(const TDBExpInp& format, int medium, const CheckSink& sink) {
+    DeliveryReport report;
     auto c = CurrentCheckContext();
     const std::vector<std::string> names = PhotoItemNames(c->layout, c->flags->IsKokH22);
     auto nameOf = [&](int f) {
@@ -142,6 +152,7 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
     if (c->ruleActive) report.ruleMaster = c->ruleTranscribed ? RuleMaster::Transcribed : RuleMaster::Representative;
 
     std::vector<ResolvedFile> files = ResolvePhotoFilesWhileChecking(format);
+    if (sink.filesResolved) sink.filesResolved(files);
     const std::set<int> held = MediaHeld(format, files, medium);
     auto known = [&](int m) {
         for (const MediumFolder& k : format.Media)
@@ -245,14 +256,15 @@ DeliveryReport CheckDelivery(const TDBExpInp& format, int medium) {
         if (!pr.faults.empty()) ++report.photosWithFaults;
         report.notes += static_cast<int>(pr.notes.size());
         for (const PhotoFault& pf : pr.faults) ++report.faultsByKind[static_cast<std::size_t>(pf.kind)];
-        report.photos.push_back(std::move(pr));
+        ++report.photosChecked;
+        if (sink.photo) sink.photo(std::move(pr));
     }
     report.files = std::move(files);
     return report;
 }
 
 std::string DeliverySummaryText(const DeliveryReport& report, std::size_t loadProblems) {
-    std::string s = "写真 " + std::to_string(report.photos.size()) + " 枚、不備のある写真 " +
+    std::string s = "写真 " + std::to_string(report.photosChecked) + " 枚、不備のある写真 " +
                     std::to_string(report.photosWithFaults) + " 枚、読み込みの問題 " + std::to_string(loadProblems) +
                     " 件、注記 " + std::to_string(report.notes) + " 件\n不備の内訳:";
     for (int k = 0; k < kFaultKindCount; ++k)

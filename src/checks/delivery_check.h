@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ struct PhotoReport {
 enum class RuleMaster { NotRun, Representative, Transcribed };
 
 struct DeliveryReport {
-    std::vector<PhotoReport> photos;
+    std::vector<PhotoReport> photos;  // empty when each report was handed on as it was made
+    int photosChecked = 0;
     int photosWithFaults = 0;
     int notes = 0;
     std::array<int, kFaultKindCount> faultsByKind{};
@@ -65,6 +67,15 @@ std::set<int> MediaHeld(const TDBExpInp& format, const std::vector<ResolvedFile>
 
 // Checks every record of the format object; `medium` is the medium the data control read.
 DeliveryReport CheckDelivery(const TDBExpInp& format, int medium);
+// Where a check that keeps no photo's report hands its results: the resolved photo files once,
+// before the first photo (the checks that read the files can run then), and each photo's
+// report as it is made. The memory of such a check does not grow with the photos and faults.
+struct CheckSink {
+    std::function<void(const std::vector<ResolvedFile>& files)> filesResolved;
+    std::function<void(PhotoReport&& photo)> photo;
+};
+// The report it returns has no photos (and the files).
+DeliveryReport CheckDelivery(const TDBExpInp& format, int medium, const CheckSink& sink);
 
 // The summary line for people: photos, photos with faults, load problems, notes, and the
 // faults by kind.

@@ -107,163 +107,10 @@ bool Inside(const fs::path& file, const std::string& folder) {
     return di == d.end();
 }
 
-}  // namespace
-
-int CheckCommand(const Args& given) {
-    Args args = given;
-    CheckOptions co;
-    if (!TakeCheckOptions(args, co)) {
-        Error(kCheckUsage);
-        return 2;
-    }
-    Options o;
-    if (!ParseOptions(args, o, kCheckUsage)) return 2;
-    o.reportsProblems = true;
-    ProgramRuntime runtime;
-    for (const auto& p : runtime.Problems()) Warn(p);
-    TEIControl& control = DataControl();
-    if (int rc = LoadFolder(o, &runtime, control); rc != 0) return rc;
-    const TDBExpInp& format = *control.Format();
-    // Nothing is ever written into the delivery, a check result neither.
-    if (!co.csv.empty() && (Inside(co.csv, o.dir) || Inside(co.csv, format.BaseFolder))) {
-        Error(co.csv + ": the CSV file would be written into the delivery folder; choose a place outside it");
-        return 2;
-    }
-    const DeliveryReport report = CheckDelivery(format, control.MediumNumber());
-    FindingOptions fo;
-    fo.families = co.families;
-    const FindingsReport findings = SelectFindings(CheckFindings(format, report.files, fo), co.families, co.atLeast);
-    const TEntType& std = CurrentStandard();
-    // The findings of each photo, in photo order (the delivery's own at the end).
-    std::size_t nextFinding = 0;
-
-    if (o.json) {
-        JsonWriter w;
-        w.BeginObject()
-            .Field("folder", o.dir)
-            .Field("data_kind", static_cast<int>(control.Kind()))
-            .Field("standard", std.id)
-            .Field("standard_code", std.code)
-            .Field("standard_name", std.name);
-        WriteProblems(w, format.Problems);
-        w.Key("photos").BeginArray();
-        for (const PhotoReport& p : report.photos) {
-            if (p.faults.empty() && p.notes.empty()) continue;
-            std::string note;
-            for (const std::string& n : p.notes) note += (note.empty() ? "" : "; ") + n;
-            w.BeginObject()
-                .Field("number", p.number)
-                .Field("serial", p.serial)
-                .Field("file", p.file)
-                .Field("note", note);
-            w.Key("faults").BeginArray();
-            for (const PhotoFault& f : p.faults) {
-                w.BeginObject()
-                    .Field("field", std::string(FieldKey(f.field)))
-                    .Field("item", f.itemName)
-                    .Field("kind", FaultKindName(f.kind))
-                    .Field("mark", f.mark)
-                    .Field("value", f.value);
-                if (f.limit >= 0) w.Field("limit", f.limit).Field("actual", f.actual);
-                w.Field("detail", f.detail).Field("message", f.message).EndObject();
-            }
-            w.EndArray().EndObject();
-        }
-        w.EndArray();
-        w.Key("summary")
-            .BeginObject()
-            .Field("photos", static_cast<int>(report.photos.size()))
-            .Field("photos_with_faults", report.photosWithFaults)
-            .Field("problems", static_cast<int>(format.Problems.size()))
-            .Field("notes", report.notes);
-        for (int k = 0; k < kFaultKindCount; ++k)
-            w.Field(FaultKindName(static_cast<FaultKind>(k)), report.faultsByKind[static_cast<std::size_t>(k)]);
-        static const char* kMasters[] = {"none", "representative", "transcribed"};
-        w.Field("rule_master", kMasters[static_cast<int>(report.ruleMaster)]);
-        w.EndObject();
-        w.Key("findings").BeginArray();
-        for (const Finding& f : findings.findings) {
-            const TEIPctInfo* rec = f.photo > 0 ? format.Photos.At(f.photo - 1) : nullptr;
-            w.BeginObject()
-                .Field("family", FamilyKey(f.Family()))
-                .Field("severity", SeverityKey(f.GetSeverity()))
-                .Field("code", f.Code())
-                .Field("photo", f.photo)
-                .Field("serial", rec ? std::string(rec->FieldView(fld::SrlNum)) : std::string())
-                .Field("file", f.file)
-                .Field("item", f.item)
-                .Field("line", f.line)
-                .Field("value", f.value)
-                .Field("expected", f.expected)
-                .Field("message", f.message)
-                .EndObject();
-        }
-        w.EndArray();
-        w.Key("finding_summary").BeginObject();
-        for (int k = 0; k < kSeverityCount; ++k)
-            w.Field(SeverityKey(static_cast<Severity>(k)), findings.bySeverity[static_cast<std::size_t>(k)]);
-        for (int k = 0; k < kFindingFamilyCount; ++k)
-            w.Field(FamilyKey(static_cast<FindingFamily>(k)), findings.byFamily[static_cast<std::size_t>(k)]);
-        w.Field("left_out", findings.leftOut).EndObject();
-        w.EndObject();
-        Print(w.Text() + "\n");
-    } else {
-        Print("適用基準: " + std.name + " (" + std.id + ", " + std.code + ")\n");
-        Print(std::string("データ: ") + KindName(control.Kind()) + ", " + std::to_string(report.photos.size()) +
-              " 枚\n");
-        if (!format.Problems.empty()) {
-            Print("\n読み込みの問題 " + std::to_string(format.Problems.size()) + " 件:\n");
-            for (const LoadProblem& p : format.Problems) Print("  " + DescribeLoadProblem(p) + "\n");
-        }
-        const auto& list = findings.findings;
-        for (const PhotoReport& p : report.photos) {
-            const std::size_t first = nextFinding;
-            while (nextFinding < list.size() && list[nextFinding].photo > 0 && list[nextFinding].photo <= p.number)
-                ++nextFinding;
-            if (p.faults.empty() && p.notes.empty() && first == nextFinding) continue;
-            std::string head = "\n写真 " + std::to_string(p.number);
-            if (!p.serial.empty()) head += "（シリアル番号 " + p.serial + "）";
-            Print(head + " " + (p.file.empty() ? "(ファイル名なし)" : p.file) + "\n");
-            for (const PhotoFault& f : p.faults)
-                Print("  " + f.message + " [" + std::string(FieldKey(f.field)) + "]\n");
-            for (const std::string& n : p.notes) Print("  注記: " + n + "\n");
-            for (std::size_t k = first; k < nextFinding; ++k) Print("  " + FindingLine(list[k]) + "\n");
-        }
-        if (nextFinding < list.size()) {
-            Print("\n納品全体:\n");
-            for (; nextFinding < list.size(); ++nextFinding) Print("  " + FindingLine(list[nextFinding]) + "\n");
-        }
-        Print("\n" + DeliverySummaryText(report, format.Problems.size()));
-        Print(FindingsSummaryText(findings));
-    }
-    if (!co.csv.empty()) {
-        try {
-            WriteCsvFile(co.csv, CheckResultTable(CheckListRows(format, report, findings)).AllRows());
-        } catch (const std::exception& e) {
-            Error(co.csv + ": " + e.what());
-            return 2;
-        }
-    }
-    // A delivery that could not be read completely never passes: 2 when nothing was read.
-    if (!format.Problems.empty()) return format.Photos.Count() > 0 ? 1 : 2;
-    if (report.photosWithFaults > 0) return 1;
-    const int errors = findings.bySeverity[static_cast<std::size_t>(Severity::Error)];
-    const int warnings = findings.bySeverity[static_cast<std::size_t>(Severity::Warning)];
-    return errors > 0 || (co.strict && warnings > 0) ? 1 : 0;
-}
-
-int InfoCommand(const Args& args) {
-    Options o;
-    if (!ParseOptions(args, o, "usage: velview-cli info DIR [--json]")) return 2;
-    o.reportsProblems = true;
-    ProgramRuntime runtime;
-    for (const auto& p : runtime.Problems()) Warn(p);
-    TEIControl& control = DataControl();
-    if (int rc = LoadFolder(o, &runtime, control); rc != 0) return rc;
+// info --json, printed photo by photo.
+void WriteInfoJson(const Options& o, const TEIControl& control, const TDBExpInpXML* xml) {
     const TDBExpInp& format = *control.Format();
     const std::string base = format.BaseFolder;
-    const auto* xml = dynamic_cast<const TDBExpInpXML*>(&format);
-
     JsonWriter w;
     w.BeginObject()
         .Field("folder", o.dir)
@@ -311,10 +158,188 @@ int InfoCommand(const Args& args) {
             }
         }
         w.EndObject().Field("station", r->StationNumber()).EndObject();
+        Print(w.TakeText());
     }
     w.EndArray().EndObject();
+    Print(w.TakeText() + "\n");
+}
+
+}  // namespace
+
+int CheckCommand(const Args& given) {
+    Args args = given;
+    CheckOptions co;
+    if (!TakeCheckOptions(args, co)) {
+        Error(kCheckUsage);
+        return 2;
+    }
+    Options o;
+    if (!ParseOptions(args, o, kCheckUsage)) return 2;
+    o.reportsProblems = true;
+    ProgramRuntime runtime;
+    for (const auto& p : runtime.Problems()) Warn(p);
+    TEIControl& control = DataControl();
+    if (int rc = LoadFolder(o, &runtime, control); rc != 0) return rc;
+    const TDBExpInp& format = *control.Format();
+    // Nothing is ever written into the delivery, a check result neither.
+    if (!co.csv.empty() && (Inside(co.csv, o.dir) || Inside(co.csv, format.BaseFolder))) {
+        Error(co.csv + ": the CSV file would be written into the delivery folder; choose a place outside it");
+        return 2;
+    }
+    FindingOptions fo;
+    fo.families = co.families;
+    const TEntType& std = CurrentStandard();
+    // Each photo's report is printed as it is made, with the findings of that photo (made once
+    // the photo files are resolved, before the first photo): the check of a large delivery
+    // with many faults holds no more than one photo's report, unless a CSV of all is asked for.
+    FindingsReport findings;
+    std::vector<PhotoReport> kept;  // for the CSV only
+    std::size_t nextFinding = 0;
+    CheckSink sink;
+    sink.filesResolved = [&](const std::vector<ResolvedFile>& files) {
+        findings = SelectFindings(CheckFindings(format, files, fo), co.families, co.atLeast);
+    };
+    DeliveryReport report;
+
     if (o.json) {
-        Print(w.Text() + "\n");
+        JsonWriter w;
+        w.BeginObject()
+            .Field("folder", o.dir)
+            .Field("data_kind", static_cast<int>(control.Kind()))
+            .Field("standard", std.id)
+            .Field("standard_code", std.code)
+            .Field("standard_name", std.name);
+        WriteProblems(w, format.Problems);
+        w.Key("photos").BeginArray();
+        sink.photo = [&](PhotoReport&& p) {
+            if (!p.faults.empty() || !p.notes.empty()) {
+                std::string note;
+                for (const std::string& n : p.notes) note += (note.empty() ? "" : "; ") + n;
+                w.BeginObject()
+                    .Field("number", p.number)
+                    .Field("serial", p.serial)
+                    .Field("file", p.file)
+                    .Field("note", note);
+                w.Key("faults").BeginArray();
+                for (const PhotoFault& f : p.faults) {
+                    w.BeginObject()
+                        .Field("field", std::string(FieldKey(f.field)))
+                        .Field("item", f.itemName)
+                        .Field("kind", FaultKindName(f.kind))
+                        .Field("mark", f.mark)
+                        .Field("value", f.value);
+                    if (f.limit >= 0) w.Field("limit", f.limit).Field("actual", f.actual);
+                    w.Field("detail", f.detail).Field("message", f.message).EndObject();
+                }
+                w.EndArray().EndObject();
+                Print(w.TakeText());
+            }
+            if (!co.csv.empty()) kept.push_back(std::move(p));
+        };
+        report = CheckDelivery(format, control.MediumNumber(), sink);
+        w.EndArray();
+        w.Key("summary")
+            .BeginObject()
+            .Field("photos", report.photosChecked)
+            .Field("photos_with_faults", report.photosWithFaults)
+            .Field("problems", static_cast<int>(format.Problems.size()))
+            .Field("notes", report.notes);
+        for (int k = 0; k < kFaultKindCount; ++k)
+            w.Field(FaultKindName(static_cast<FaultKind>(k)), report.faultsByKind[static_cast<std::size_t>(k)]);
+        static const char* kMasters[] = {"none", "representative", "transcribed"};
+        w.Field("rule_master", kMasters[static_cast<int>(report.ruleMaster)]);
+        w.EndObject();
+        w.Key("findings").BeginArray();
+        for (const Finding& f : findings.findings) {
+            const TEIPctInfo* rec = f.photo > 0 ? format.Photos.At(f.photo - 1) : nullptr;
+            w.BeginObject()
+                .Field("family", FamilyKey(f.Family()))
+                .Field("severity", SeverityKey(f.GetSeverity()))
+                .Field("code", f.Code())
+                .Field("photo", f.photo)
+                .Field("serial", rec ? std::string(rec->FieldView(fld::SrlNum)) : std::string())
+                .Field("file", f.file)
+                .Field("item", f.item)
+                .Field("line", f.line)
+                .Field("value", f.value)
+                .Field("expected", f.expected)
+                .Field("message", f.message)
+                .EndObject();
+            Print(w.TakeText());
+        }
+        w.EndArray();
+        w.Key("finding_summary").BeginObject();
+        for (int k = 0; k < kSeverityCount; ++k)
+            w.Field(SeverityKey(static_cast<Severity>(k)), findings.bySeverity[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < kFindingFamilyCount; ++k)
+            w.Field(FamilyKey(static_cast<FindingFamily>(k)), findings.byFamily[static_cast<std::size_t>(k)]);
+        w.Field("left_out", findings.leftOut).EndObject();
+        w.EndObject();
+        Print(w.TakeText() + "\n");
+    } else {
+        Print("適用基準: " + std.name + " (" + std.id + ", " + std.code + ")\n");
+        Print(std::string("データ: ") + KindName(control.Kind()) + ", " + std::to_string(format.Photos.Count()) +
+              " 枚\n");
+        if (!format.Problems.empty()) {
+            Print("\n読み込みの問題 " + std::to_string(format.Problems.size()) + " 件:\n");
+            for (const LoadProblem& p : format.Problems) Print("  " + DescribeLoadProblem(p) + "\n");
+        }
+        sink.photo = [&](PhotoReport&& p) {
+            const auto& list = findings.findings;
+            const std::size_t first = nextFinding;
+            while (nextFinding < list.size() && list[nextFinding].photo > 0 && list[nextFinding].photo <= p.number)
+                ++nextFinding;
+            if (!p.faults.empty() || !p.notes.empty() || first != nextFinding) {
+                std::string head = "\n写真 " + std::to_string(p.number);
+                if (!p.serial.empty()) head += "（シリアル番号 " + p.serial + "）";
+                Print(head + " " + (p.file.empty() ? "(ファイル名なし)" : p.file) + "\n");
+                for (const PhotoFault& f : p.faults)
+                    Print("  " + f.message + " [" + std::string(FieldKey(f.field)) + "]\n");
+                for (const std::string& n : p.notes) Print("  注記: " + n + "\n");
+                for (std::size_t k = first; k < nextFinding; ++k) Print("  " + FindingLine(list[k]) + "\n");
+            }
+            if (!co.csv.empty()) kept.push_back(std::move(p));
+        };
+        report = CheckDelivery(format, control.MediumNumber(), sink);
+        const auto& list = findings.findings;
+        if (nextFinding < list.size()) {
+            Print("\n納品全体:\n");
+            for (; nextFinding < list.size(); ++nextFinding) Print("  " + FindingLine(list[nextFinding]) + "\n");
+        }
+        Print("\n" + DeliverySummaryText(report, format.Problems.size()));
+        Print(FindingsSummaryText(findings));
+    }
+    report.photos = std::move(kept);
+    if (!co.csv.empty()) {
+        try {
+            WriteCsvFile(co.csv, CheckResultTable(CheckListRows(format, report, findings)).AllRows());
+        } catch (const std::exception& e) {
+            Error(co.csv + ": " + e.what());
+            return 2;
+        }
+    }
+    // A delivery that could not be read completely never passes: 2 when nothing was read.
+    if (!format.Problems.empty()) return format.Photos.Count() > 0 ? 1 : 2;
+    if (report.photosWithFaults > 0) return 1;
+    const int errors = findings.bySeverity[static_cast<std::size_t>(Severity::Error)];
+    const int warnings = findings.bySeverity[static_cast<std::size_t>(Severity::Warning)];
+    return errors > 0 || (co.strict && warnings > 0) ? 1 : 0;
+}
+
+int InfoCommand(const Args& args) {
+    Options o;
+    if (!ParseOptions(args, o, "usage: velview-cli info DIR [--json]")) return 2;
+    o.reportsProblems = true;
+    ProgramRuntime runtime;
+    for (const auto& p : runtime.Problems()) Warn(p);
+    TEIControl& control = DataControl();
+    if (int rc = LoadFolder(o, &runtime, control); rc != 0) return rc;
+    const TDBExpInp& format = *control.Format();
+    const std::string base = format.BaseFolder;
+    const auto* xml = dynamic_cast<const TDBExpInpXML*>(&format);
+
+    if (o.json) {
+        WriteInfoJson(o, control, xml);
     } else {
         // The same content for people: one "key: value" line per non-empty value.
         Print(std::string("data kind: ") + KindName(control.Kind()) + "\n");

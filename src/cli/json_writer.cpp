@@ -51,7 +51,15 @@ JsonWriter& JsonWriter::Key(std::string_view key) {
 JsonWriter& JsonWriter::String(std::string_view v) {
     Separate();
     out_ += '"';
-    for (unsigned char c : v) {
+    for (std::size_t i = 0; i < v.size();) {
+        // Runs that need no escape go in one piece.
+        std::size_t plain = i;
+        while (plain < v.size() && static_cast<unsigned char>(v[plain]) >= 0x20 && v[plain] != '"' && v[plain] != '\\')
+            ++plain;
+        out_.append(v, i, plain - i);
+        if (plain == v.size()) break;
+        const auto c = static_cast<unsigned char>(v[plain]);
+        i = plain + 1;
         switch (c) {
             case '"':
                 out_ += "\\\"";

@@ -27,6 +27,13 @@ public:
     }
 
     const std::string& Text() const { return out_; }
+    // The text written since the last call, handed over: a long document can be printed
+    // piece by piece instead of being held whole.
+    std::string TakeText() {
+        std::string piece = std::move(out_);
+        out_.clear();
+        return piece;
+    }
 
 private:
     JsonWriter& Value(const std::string& v) { return String(v); }
