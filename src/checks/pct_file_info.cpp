@@ -16,6 +16,7 @@
 #include "common/text_encoding.h"
 #include "imaging/exif_info.h"
 #include "imaging/graphic_info.h"
+#include "imaging/image_decoders.h"
 #include "imaging/picture_loader.h"
 #include "imaging/svg_photo.h"
 
@@ -80,6 +81,9 @@ TPctFileInfo GatherFileInfo(const fs::path& file, bool withAuthenticity) {
             info.width = f.width;
             info.height = f.height;
         }
+    } else if (g.IsOneOf(file, {GraphicKind::Bitmap, GraphicKind::Png, GraphicKind::Tiff})) {
+        // The size from the header: a huge picture is not decoded to be measured.
+        ReadImageSize(file, g.ForFile(file)->kind, info.width, info.height);
     } else if (!g.IsOneOf(file, {GraphicKind::Pdf})) {
         TPctProperty props;
         if (LoadPictureWithProperties(file, nullptr, false, props) == 0) {

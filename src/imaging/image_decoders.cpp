@@ -3,12 +3,17 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/byte_order.h"
 #include "common/file_io.h"
+#include "imaging/exif_info.h"
 
 namespace velview {
 namespace {
@@ -27,7 +32,7 @@ int HundredthsOfMm(int pixels, double pixelsPerMetre) {
 
 }  // namespace
 
-DecodedImage DecodeBmp(std::string_view b, const DecodeLimits& limits) {
+DecodedImage DecodeBmp(std::string_view b, const DecodeLimits& limits, ReduceTo reduce) {
     if (b.size() < 54 || b.substr(0, 2) != "BM") throw ImageError("not a BMP file");
     const std::uint32_t dataOffset = LoadLe32(b, 10);
     const std::uint32_t headerSize = LoadLe32(b, 14);
@@ -68,13 +73,17 @@ DecodedImage DecodeBmp(std::string_view b, const DecodeLimits& limits) {
         return static_cast<std::uint8_t>(((v & mask) >> shift) * 255 / max);
     };
     DecodedImage out;
-    out.raster.Allocate(width, static_cast<int>(height));
+    out.sourceWidth = width;
+    out.sourceHeight = static_cast<int>(height);
     out.colourDepth = DepthCode(bits);
     out.mmWidth = HundredthsOfMm(width, static_cast<std::int32_t>(LoadLe32(b, 38)));
     out.mmHeight = HundredthsOfMm(static_cast<int>(height), static_cast<std::int32_t>(LoadLe32(b, 42)));
+    BoxReducer reducer(width, static_cast<int>(height),
+                       ReductionFactor(width, static_cast<int>(height), reduce.width, reduce.height));
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * 3);
     for (std::int64_t y = 0; y < height; ++y) {
         const std::string_view row = b.substr(dataOffset + (topDown ? y : height - 1 - y) * stride, stride);
-        std::uint8_t* px = &out.raster.rgb[static_cast<std::size_t>(y) * width * 3];
+        std::uint8_t* px = line.data();
         for (std::int32_t x = 0; x < width; ++x, px += 3) {
             if (bits <= 8) {
                 const unsigned byte = static_cast<unsigned char>(row[static_cast<std::size_t>(x) * bits / 8]);
@@ -94,34 +103,147 @@ DecodedImage DecodeBmp(std::string_view b, const DecodeLimits& limits) {
                 for (int c = 0; c < 3; ++c) px[c] = channel(v, masks[c]);
             }
         }
+        reducer.AddRow(line.data());
     }
+    out.raster = reducer.Take();
     return out;
 }
 
-DecodedImage DecodePng(std::string_view bytes, const DecodeLimits& limits) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        throw ImageError(std::string("damaged PNG: ") + image.message);
-    struct Free {
-        png_image* i;
-        ~Free() { png_image_free(i); }
-    } guard{&image};
-    CheckPixels(image.width, image.height, limits);
-    const bool paletted = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-    image.format = PNG_FORMAT_RGB;
+namespace {
+// libpng reports errors through a callback that must not return; it jumps back to the setjmp
+// of the call, since unwinding C++ exceptions through the C library is not safe.
+struct PngSource {
+    std::string_view bytes;
+    std::size_t pos = 0;
+    char message[200] = {};
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(src->message, sizeof src->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t n) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (n > src->bytes.size() - src->pos) png_error(png, "the data ends early");
+    std::memcpy(out, src->bytes.data() + src->pos, n);
+    src->pos += n;
+}
+}  // namespace
+
+DecodedImage DecodePng(std::string_view bytes, const DecodeLimits& limits, ReduceTo reduce) {
+    PngSource src{bytes};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, OnPngError, OnPngWarning);
+    if (!png) throw ImageError("damaged PNG");
+    png_infop info = png_create_info_struct(png);
+    // Set inside the guarded region, read after it: kept out of registers across longjmp.
+    volatile int failed = 0;
+    volatile int tooLarge = 0;
     DecodedImage out;
-    out.raster.Allocate(static_cast<int>(image.width), static_cast<int>(image.height));
-    // A transparent picture is shown on white.
-    png_color white{255, 255, 255};
-    if (!png_image_finish_read(&image, &white, out.raster.rgb.data(), 0, nullptr))
-        throw ImageError(std::string("damaged PNG: ") + image.message);
-    out.colourDepth = paletted ? 3 : 6;
+    std::vector<std::uint8_t> row;
+    std::unique_ptr<BoxReducer> reducer;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        failed = 1;
+    } else {
+        png_set_read_fn(png, &src, ReadPngBytes);
+        // Large pictures are refused by the pixel limit below, not by libpng's own.
+        png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+        png_read_info(png, info);
+        const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+        if (w == 0 || h == 0 || w > 65535 || h > 65535 || std::uint64_t(w) * h > limits.maxPixels) {
+            tooLarge = 1;
+        } else {
+            const int colourType = png_get_color_type(png, info);
+            out.colourDepth = colourType == PNG_COLOR_TYPE_PALETTE ? 3 : 6;
+            // Every kind of PNG as 8-bit RGBA rows.
+            png_set_expand(png);
+            png_set_strip_16(png);
+            png_set_gray_to_rgb(png);
+            if (!(colourType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+                png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+            const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+            const int factor = ReductionFactor(static_cast<int>(w), static_cast<int>(h), reduce.width, reduce.height);
+            out.sourceWidth = static_cast<int>(w);
+            out.sourceHeight = static_cast<int>(h);
+            if (interlaced && factor >= 8) {
+                // The first of the seven passes holds every eighth pixel of every eighth row.
+                png_read_update_info(png, info);
+                row.resize(png_get_rowbytes(png, info));
+                const int pw = static_cast<int>((w + 7) / 8), ph = static_cast<int>((h + 7) / 8);
+                reducer = std::make_unique<BoxReducer>(pw, ph, factor / 8);
+                for (int y = 0; y < ph; ++y) {
+                    png_read_row(png, row.data(), nullptr);
+                    reducer->AddRgbaRow(row.data());
+                }
+            } else {
+                // An interlaced file needs its whole picture at once; the passes fill it in.
+                const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+                png_read_update_info(png, info);
+                const std::size_t rowBytes = png_get_rowbytes(png, info);
+                reducer = std::make_unique<BoxReducer>(static_cast<int>(w), static_cast<int>(h), factor);
+                if (passes > 1) {
+                    row.assign(rowBytes * h, 0);
+                    for (int pass = 0; pass < passes; ++pass)
+                        for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, &row[y * rowBytes], nullptr);
+                    for (png_uint_32 y = 0; y < h; ++y) reducer->AddRgbaRow(&row[y * rowBytes]);
+                } else {
+                    row.resize(rowBytes);
+                    for (png_uint_32 y = 0; y < h; ++y) {
+                        png_read_row(png, row.data(), nullptr);
+                        reducer->AddRgbaRow(row.data());
+                    }
+                }
+            }
+        }
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (failed) throw ImageError(std::string("damaged PNG: ") + src.message);
+    if (tooLarge) throw ImageError("the picture is too large to decode");
+    out.raster = reducer->Take();
     return out;
 }
 
-DecodedImage DecodeTiff(const std::filesystem::path& file, const DecodeLimits& limits) {
+namespace {
+// Reads the TIFF's pixels as RGBA, a strip (or row of tiles) at a time, into the reducer.
+void ReadTiffRows(TIFF* tif, std::uint32_t w, std::uint32_t h, BoxReducer& reducer) {
+    char message[1024] = {};
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&img, tif, 0, message))
+        throw ImageError(std::string("damaged TIFF: ") + message);
+    struct End {
+        TIFFRGBAImage* img;
+        ~End() { TIFFRGBAImageEnd(img); }
+    } end{&img};
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    std::uint32_t rows = 0;
+    std::uint64_t chunkBytes = 0;
+    if (TIFFIsTiled(tif)) {
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows);
+        chunkBytes = static_cast<std::uint64_t>(TIFFTileSize64(tif));
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+        chunkBytes = static_cast<std::uint64_t>(TIFFStripSize64(tif));
+    }
+    rows = std::clamp<std::uint32_t>(rows, 1, h);
+    // What libtiff decodes at once, and the RGBA rows they give.
+    if (chunkBytes > kMaxTiffChunkBytes || std::uint64_t(w) * rows * 4 > kMaxTiffChunkBytes)
+        throw ImageError("TIFF strips too large to decode");
+    std::vector<std::uint32_t> rgba(static_cast<std::size_t>(w) * rows);
+    for (std::uint32_t y = 0; y < h; y += rows) {
+        const std::uint32_t n = std::min(rows, h - y);
+        img.row_offset = static_cast<int>(y);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, rgba.data(), w, n)) throw ImageError("damaged TIFF");
+        for (std::uint32_t k = 0; k < n; ++k)
+            reducer.AddRgbaRow(reinterpret_cast<const std::uint8_t*>(&rgba[static_cast<std::size_t>(k) * w]));
+    }
+}
+}  // namespace
+
+DecodedImage DecodeTiff(const std::filesystem::path& file, const DecodeLimits& limits, ReduceTo reduce) {
     // libtiff would print its complaints; a damaged file is reported by the result instead.
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
@@ -135,19 +257,13 @@ DecodedImage DecodeTiff(const std::filesystem::path& file, const DecodeLimits& l
     std::uint16_t bits = 8, samples = 1;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-    std::vector<std::uint32_t> rgba(static_cast<std::size_t>(w) * h);
-    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, rgba.data(), ORIENTATION_TOPLEFT, 0))
-        throw ImageError("damaged TIFF");
+    BoxReducer reducer(static_cast<int>(w), static_cast<int>(h),
+                       ReductionFactor(static_cast<int>(w), static_cast<int>(h), reduce.width, reduce.height));
+    ReadTiffRows(tif.get(), w, h, reducer);
     DecodedImage out;
-    out.raster.Allocate(static_cast<int>(w), static_cast<int>(h));
-    for (std::size_t i = 0; i < rgba.size(); ++i) {
-        const std::uint32_t p = rgba[i];
-        const unsigned a = TIFFGetA(p);
-        // Transparent parts are shown on white.
-        out.raster.rgb[i * 3] = static_cast<std::uint8_t>((TIFFGetR(p) * a + 255 * (255 - a)) / 255);
-        out.raster.rgb[i * 3 + 1] = static_cast<std::uint8_t>((TIFFGetG(p) * a + 255 * (255 - a)) / 255);
-        out.raster.rgb[i * 3 + 2] = static_cast<std::uint8_t>((TIFFGetB(p) * a + 255 * (255 - a)) / 255);
-    }
+    out.raster = reducer.Take();
+    out.sourceWidth = static_cast<int>(w);
+    out.sourceHeight = static_cast<int>(h);
     out.colourDepth = DepthCode(bits * samples);
     float xres = 0, yres = 0;
     std::uint16_t unit = RESUNIT_INCH;
@@ -160,22 +276,79 @@ DecodedImage DecodeTiff(const std::filesystem::path& file, const DecodeLimits& l
     return out;
 }
 
-DecodedImage DecodeImageFile(const std::filesystem::path& file, GraphicKind kind, const DecodeLimits& limits) {
+DecodedImage DecodeImageFile(const std::filesystem::path& file, GraphicKind kind, const DecodeLimits& limits,
+                             ReduceTo reduce) {
     switch (kind) {
         case GraphicKind::Jpeg: {
             DecodedImage out;
-            out.raster = DecodeJpeg(ReadRegularFile(file, std::uint64_t(1) << 30), 1, limits);
+            const std::string bytes = ReadRegularFile(file, std::uint64_t(1) << 30);
+            if (reduce.width > 0 && reduce.height > 0) {
+                JpegHeaderSize(bytes, out.sourceWidth, out.sourceHeight);
+                out.raster = DecodeJpegToCover(bytes, reduce.width, reduce.height, limits);
+            } else {
+                out.raster = DecodeJpeg(bytes, 1, limits);
+                out.sourceWidth = out.raster.width;
+                out.sourceHeight = out.raster.height;
+            }
             return out;
         }
         case GraphicKind::Bitmap:
-            return DecodeBmp(ReadRegularFile(file, std::uint64_t(1) << 30), limits);
+            return DecodeBmp(ReadRegularFile(file, std::uint64_t(1) << 30), limits, reduce);
         case GraphicKind::Png:
-            return DecodePng(ReadRegularFile(file, std::uint64_t(1) << 30), limits);
+            return DecodePng(ReadRegularFile(file, std::uint64_t(1) << 30), limits, reduce);
         case GraphicKind::Tiff:
-            return DecodeTiff(file, limits);
+            return DecodeTiff(file, limits, reduce);
         default:
             throw ImageError("no decoder for this kind of file");
     }
+}
+
+bool ReadImageSize(const std::filesystem::path& file, GraphicKind kind, int& width, int& height) {
+    width = height = 0;
+    try {
+        switch (kind) {
+            case GraphicKind::Jpeg: {
+                const JpegFrameSize f = GetJpegSize(file);
+                width = f.width;
+                height = f.height;
+                break;
+            }
+            case GraphicKind::Bitmap: {
+                const std::string b = ReadRegularFileHead(file, 26);
+                if (b.size() < 26 || b.compare(0, 2, "BM") != 0) return false;
+                width = static_cast<std::int32_t>(LoadLe32(b, 18));
+                const auto h = static_cast<std::int32_t>(LoadLe32(b, 22));
+                height = h == INT32_MIN ? 0 : std::abs(h);
+                break;
+            }
+            case GraphicKind::Png: {
+                const std::string b = ReadRegularFileHead(file, 24);
+                if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0)
+                    return false;
+                width = static_cast<int>(std::min<std::uint32_t>(LoadBe32(b, 16), 0x7FFFFFFF));
+                height = static_cast<int>(std::min<std::uint32_t>(LoadBe32(b, 20), 0x7FFFFFFF));
+                break;
+            }
+            case GraphicKind::Tiff: {
+                TIFFSetErrorHandler(nullptr);
+                TIFFSetWarningHandler(nullptr);
+                if (!IsRegularFile(file)) return false;
+                std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpen(file.c_str(), "r"), TIFFClose);
+                std::uint32_t w = 0, h = 0;
+                if (!tif || !TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
+                    !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
+                    return false;
+                width = static_cast<int>(std::min<std::uint32_t>(w, 0x7FFFFFFF));
+                height = static_cast<int>(std::min<std::uint32_t>(h, 0x7FFFFFFF));
+                break;
+            }
+            default:
+                return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return width > 0 && height > 0;
 }
 
 }  // namespace velview

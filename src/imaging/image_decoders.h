@@ -2,6 +2,7 @@
 // (libtiff). Every decoder checks the stated size against the limits before allocating.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
@@ -19,16 +20,34 @@ public:
 
 struct DecodedImage {
     Raster raster;
-    int mmWidth = 0, mmHeight = 0;  // physical size in 0.01 mm, 0 when the file states none
-    int colourDepth = 6;            // 1 monochrome, 3 16/256 colours, 6 true colour
+    int sourceWidth = 0, sourceHeight = 0;  // the picture's own size (the raster's unless reduced)
+    int mmWidth = 0, mmHeight = 0;          // physical size in 0.01 mm, 0 when the file states none
+    int colourDepth = 6;                    // 1 monochrome, 3 16/256 colours, 6 true colour
 };
 
-DecodedImage DecodeBmp(std::string_view bytes, const DecodeLimits& limits = {});
-DecodedImage DecodePng(std::string_view bytes, const DecodeLimits& limits = {});
-DecodedImage DecodeTiff(const std::filesystem::path& file, const DecodeLimits& limits = {});
+// A size the picture is wanted at (a thumbnail's): the decoders then shrink it while they read,
+// by the largest integer factor that still covers width × height, so that no full-size picture
+// is ever held. 0 × 0 decodes at full size.
+struct ReduceTo {
+    int width = 0, height = 0;
+};
+
+DecodedImage DecodeBmp(std::string_view bytes, const DecodeLimits& limits = {}, ReduceTo reduce = {});
+// Row by row; an interlaced file wanted at an eighth of its size or less is read from its first
+// pass alone.
+DecodedImage DecodePng(std::string_view bytes, const DecodeLimits& limits = {}, ReduceTo reduce = {});
+// Strip by strip (or row of tiles by row of tiles); a strip or row of tiles of more than
+// kMaxTiffChunkBytes is refused.
+DecodedImage DecodeTiff(const std::filesystem::path& file, const DecodeLimits& limits = {}, ReduceTo reduce = {});
+constexpr std::uint64_t kMaxTiffChunkBytes = std::uint64_t(64) << 20;
 
 // Decodes a raster file of a registered kind (JPEG, BMP, PNG, TIFF). Throws ImageError or
 // JpegError when it cannot; kinds without a decoder throw ImageError.
-DecodedImage DecodeImageFile(const std::filesystem::path& file, GraphicKind kind, const DecodeLimits& limits = {});
+DecodedImage DecodeImageFile(const std::filesystem::path& file, GraphicKind kind, const DecodeLimits& limits = {},
+                             ReduceTo reduce = {});
+
+// The pixel size a raster file (JPEG, BMP, PNG, TIFF) states, read from its header without
+// decoding; false when it cannot be read.
+bool ReadImageSize(const std::filesystem::path& file, GraphicKind kind, int& width, int& height);
 
 }  // namespace velview

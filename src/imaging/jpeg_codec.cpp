@@ -8,6 +8,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "imaging/jpeg_dc.h"
+
 namespace velview {
 namespace {
 
@@ -52,7 +54,14 @@ void CmykToRgb(const std::uint8_t* in, std::uint8_t* out, int pixels) {
 
 }  // namespace
 
-bool JpegHeaderSize(std::string_view jpeg, int& width, int& height) {
+namespace {
+struct JpegLayout {
+    int width = 0, height = 0;
+    bool progressive = false, multiScan = false;
+    std::uint64_t coefficientBytes = 0;  // what libjpeg keeps of a multi-scan file
+};
+
+bool ReadJpegLayout(std::string_view jpeg, JpegLayout& layout) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     InstallErrors(err, reinterpret_cast<jpeg_common_struct*>(&cinfo));
@@ -63,10 +72,42 @@ bool JpegHeaderSize(std::string_view jpeg, int& width, int& height) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&cinfo, TRUE);
-    width = static_cast<int>(cinfo.image_width);
-    height = static_cast<int>(cinfo.image_height);
+    layout.width = static_cast<int>(cinfo.image_width);
+    layout.height = static_cast<int>(cinfo.image_height);
+    layout.progressive = cinfo.progressive_mode != 0;
+    layout.multiScan = jpeg_has_multiple_scans(&cinfo) != 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        layout.coefficientBytes += static_cast<std::uint64_t>(cinfo.comp_info[c].width_in_blocks) *
+                                   cinfo.comp_info[c].height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
     jpeg_destroy_decompress(&cinfo);
     return true;
+}
+}  // namespace
+
+bool JpegHeaderSize(std::string_view jpeg, int& width, int& height) {
+    JpegLayout layout;
+    if (!ReadJpegLayout(jpeg, layout)) return false;
+    width = layout.width;
+    height = layout.height;
+    return true;
+}
+
+Raster DecodeJpegToCover(std::string_view jpeg, int targetWidth, int targetHeight, const DecodeLimits& limits) {
+    JpegLayout layout;
+    if (!ReadJpegLayout(jpeg, layout) || layout.width <= 0 || layout.height <= 0)
+        throw JpegError("damaged JPEG header");
+    if (static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height) > limits.maxPixels)
+        throw JpegError("JPEG too large to decode");
+    if (layout.multiScan && layout.coefficientBytes > kMaxCoefficientBytes) {
+        if (!layout.progressive) throw JpegError("multi-scan JPEG too large to decode");
+        return DecodeJpegDcOnly(jpeg, limits);
+    }
+    // The smallest scale that still covers the target: at most three halvings.
+    int denom = 1;
+    while (denom < 8 && targetWidth > 0 && targetHeight > 0 && layout.width / (denom * 2) >= targetWidth &&
+           layout.height / (denom * 2) >= targetHeight)
+        denom *= 2;
+    return DecodeJpeg(jpeg, denom, limits);
 }
 
 Raster DecodeJpeg(std::string_view jpeg, int scaleDenom, const DecodeLimits& limits) {

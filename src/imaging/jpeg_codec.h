@@ -24,6 +24,12 @@ struct DecodeLimits {
 // The picture of JPEG bytes at 1/scaleDenom of its size (1, 2, 4 or 8). Throws JpegError for
 // a damaged or truncated file and for one beyond the limits.
 Raster DecodeJpeg(std::string_view jpeg, int scaleDenom = 1, const DecodeLimits& limits = {});
+// The picture of JPEG bytes at the smallest scale (1/1 … 1/8) that still covers target ×
+// target, for thumbnails. A progressive (or other multi-scan) file whose coefficients would
+// take more than kMaxCoefficientBytes is decoded from its DC scans alone, at 1/8: libjpeg
+// would keep every coefficient of the whole picture, whatever the scale.
+Raster DecodeJpegToCover(std::string_view jpeg, int targetWidth, int targetHeight, const DecodeLimits& limits = {});
+constexpr std::uint64_t kMaxCoefficientBytes = std::uint64_t(64) << 20;
 // The frame size stated by the JPEG header; false when it cannot be read.
 bool JpegHeaderSize(std::string_view jpeg, int& width, int& height);
 // JPEG bytes of the picture at a quality of 1-100.

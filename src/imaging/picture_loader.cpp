@@ -48,7 +48,7 @@ Placeholder MakePlaceholder(PlaceholderKind kind, const fs::path& file) {
     return p;
 }
 
-int LoadPictureFile(const fs::path& file, Picture& pic, bool placeholderWanted) {
+int LoadPictureFile(const fs::path& file, Picture& pic, bool placeholderWanted, ReduceTo reduce) {
     pic = Picture{};
     std::error_code ec;
     if (!fs::exists(file, ec)) {
@@ -65,8 +65,10 @@ int LoadPictureFile(const fs::path& file, Picture& pic, bool placeholderWanted) 
             case GraphicKind::Bitmap:
             case GraphicKind::Png:
             case GraphicKind::Tiff: {
-                DecodedImage d = DecodeImageFile(file, format->kind);
+                DecodedImage d = DecodeImageFile(file, format->kind, {}, reduce);
                 pic.raster = std::move(d.raster);
+                pic.sourceWidth = d.sourceWidth;
+                pic.sourceHeight = d.sourceHeight;
                 pic.mmWidth = d.mmWidth;
                 pic.mmHeight = d.mmHeight;
                 pic.colourDepth = d.colourDepth;
@@ -79,7 +81,10 @@ int LoadPictureFile(const fs::path& file, Picture& pic, bool placeholderWanted) 
                     fallback = PlaceholderKind::NoPreview;
                     throw ImageError("the SVG file holds no photo");
                 }
-                pic.raster = DecodeJpeg(*jpeg);
+                JpegHeaderSize(*jpeg, pic.sourceWidth, pic.sourceHeight);
+                pic.raster = reduce.width > 0 && reduce.height > 0
+                                 ? DecodeJpegToCover(*jpeg, reduce.width, reduce.height)
+                                 : DecodeJpeg(*jpeg);
                 break;
             }
             case GraphicKind::Pdf:
@@ -96,6 +101,10 @@ int LoadPictureFile(const fs::path& file, Picture& pic, bool placeholderWanted) 
                 throw ImageError("no preview for this kind of file");
         }
         if (pic.raster.Empty()) throw ImageError("empty picture");
+        if (pic.sourceWidth <= 0 || pic.sourceHeight <= 0) {
+            pic.sourceWidth = pic.raster.width;
+            pic.sourceHeight = pic.raster.height;
+        }
         return 0;
     } catch (const std::exception&) {
         pic.raster = {};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/graphic_info.h"
+#include "imaging/image_decoders.h"
 #include "imaging/raster.h"
 
 namespace velview {
@@ -22,7 +23,8 @@ struct Placeholder {
 Placeholder MakePlaceholder(PlaceholderKind kind, const std::filesystem::path& file = {});
 
 struct Picture {
-    Raster raster;  // empty for a placeholder
+    Raster raster;                          // empty for a placeholder
+    int sourceWidth = 0, sourceHeight = 0;  // the picture's own size (the raster's unless reduced)
     Placeholder placeholder;
     int mmWidth = 0, mmHeight = 0;  // physical size in 0.01 mm (0 when none)
     int colourDepth = 6;
@@ -33,8 +35,9 @@ struct Picture {
 };
 
 // 0 loaded, 1 file missing, 2 load failed (broken file, no decoder). With placeholders
-// wanted, the picture then holds the matching placeholder.
-int LoadPictureFile(const std::filesystem::path& file, Picture& picture, bool placeholderWanted);
+// wanted, the picture then holds the matching placeholder. With `reduce`, raster pictures are
+// shrunk while they are read, so that a thumbnail of a huge picture never holds it whole.
+int LoadPictureFile(const std::filesystem::path& file, Picture& picture, bool placeholderWanted, ReduceTo reduce = {});
 
 struct TPctProperty {
     double date = 0;  // last-write time (local), days since 30 December 1899

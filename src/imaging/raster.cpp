@@ -109,6 +109,56 @@ Raster Resize(const Raster& src, int w, int h) {
     return Bilinear(mid, w, h);
 }
 
+int ReductionFactor(int w, int h, int targetW, int targetH) {
+    if (w <= 0 || h <= 0 || targetW <= 0 || targetH <= 0) return 1;
+    return std::max(1, std::min(w / targetW, h / targetH));
+}
+
+BoxReducer::BoxReducer(int sourceWidth, int sourceHeight, int factor)
+    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), factor_(std::max(1, factor)) {
+    const int w = (sourceWidth_ + factor_ - 1) / factor_, h = (sourceHeight_ + factor_ - 1) / factor_;
+    out_.Allocate(w, h);
+    sums_.assign(static_cast<std::size_t>(w) * 3, 0);
+}
+
+void BoxReducer::AddRow(const std::uint8_t* rgb) {
+    if (row_ >= sourceHeight_) return;
+    for (int x = 0; x < sourceWidth_; ++x) {
+        std::uint64_t* s = &sums_[static_cast<std::size_t>(x / factor_) * 3];
+        s[0] += rgb[x * 3];
+        s[1] += rgb[x * 3 + 1];
+        s[2] += rgb[x * 3 + 2];
+    }
+    ++row_;
+    if (row_ % factor_ == 0 || row_ == sourceHeight_) EmitRow();
+}
+
+void BoxReducer::AddRgbaRow(const std::uint8_t* rgba) {
+    rgb_.resize(static_cast<std::size_t>(sourceWidth_) * 3);
+    for (int x = 0; x < sourceWidth_; ++x) {
+        const unsigned a = rgba[x * 4 + 3];
+        for (int c = 0; c < 3; ++c)
+            rgb_[static_cast<std::size_t>(x) * 3 + c] =
+                static_cast<std::uint8_t>((rgba[x * 4 + c] * a + 255 * (255 - a) + 127) / 255);
+    }
+    AddRow(rgb_.data());
+}
+
+void BoxReducer::EmitRow() {
+    const int y = (row_ - 1) / factor_;
+    const int rows = row_ - y * factor_;
+    std::uint8_t* out = &out_.rgb[static_cast<std::size_t>(y) * out_.width * 3];
+    for (int x = 0; x < out_.width; ++x) {
+        const std::uint64_t count = static_cast<std::uint64_t>(std::min(factor_, sourceWidth_ - x * factor_)) *
+                                    static_cast<std::uint64_t>(rows);
+        for (int c = 0; c < 3; ++c) {
+            std::uint64_t& s = sums_[static_cast<std::size_t>(x) * 3 + c];
+            out[x * 3 + c] = static_cast<std::uint8_t>((s + count / 2) / count);
+            s = 0;
+        }
+    }
+}
+
 void QuantizeTo16Bit(Raster& r) {
     for (std::size_t i = 0; i < r.rgb.size(); i += 3) {
         r.rgb[i] = static_cast<std::uint8_t>((r.rgb[i] & 0xF8) | (r.rgb[i] >> 5));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace velview {
@@ -22,5 +23,33 @@ Raster Resize(const Raster& src, int w, int h);
 
 // Reduces the colours to what a 16-bit (5-6-5) bitmap holds.
 void QuantizeTo16Bit(Raster& r);
+
+// The integer factor by which a w × h picture can shrink and still cover target × target
+// (at least 1); 1 when no target is given (0).
+int ReductionFactor(int w, int h, int targetW, int targetH);
+
+// Shrinks a picture by an integer factor while its rows arrive one by one, top to bottom,
+// each output pixel the mean of the square of source pixels it covers (the last row and
+// column of squares may be cut short). Only the output and one row of sums are held, so a
+// decoder can hand over a picture far larger than memory would take whole.
+class BoxReducer {
+public:
+    BoxReducer(int sourceWidth, int sourceHeight, int factor);
+    // The next source row: sourceWidth RGB pixels.
+    void AddRow(const std::uint8_t* rgb);
+    // The next source row as RGBA, shown on white where it is transparent.
+    void AddRgbaRow(const std::uint8_t* rgba);
+    // The reduced picture; complete once every source row was added.
+    Raster Take() { return std::move(out_); }
+    int Factor() const { return factor_; }
+
+private:
+    void EmitRow();
+    int sourceWidth_, sourceHeight_, factor_;
+    int row_ = 0;
+    std::vector<std::uint64_t> sums_;
+    std::vector<std::uint8_t> rgb_;  // AddRgbaRow's converted row
+    Raster out_;
+};
 
 }  // namespace velview

@@ -86,22 +86,20 @@ bool TThumbNail::MakeFromFile(const std::filesystem::path& file) {
             return false;
         }
         if (!IsJpegFile(file)) {
-            // Other registered pictures are loaded whole and shrunk.
+            // Other registered pictures are shrunk while they are read.
             Picture pic;
-            if (LoadPictureFile(file, pic, false) != 0) {
+            if (LoadPictureFile(file, pic, false, {targetWidth, targetHeight}) != 0) {
                 error_ = "no thumbnail for this file (not loadable)";
                 return false;
             }
-            return MakeFromRaster(pic.raster, pic.Width(), pic.Height(), false);
+            return MakeFromRaster(pic.raster, pic.sourceWidth, pic.sourceHeight, false);
         }
         if (useExifThumbnails && TryExifThumbnail(file)) return true;
         const std::string bytes = ReadRegularFile(file, std::uint64_t(1) << 30);
         int w = 0, h = 0;
         if (!JpegHeaderSize(bytes, w, h) || w <= 0 || h <= 0) throw JpegError("damaged JPEG header");
-        // Decode at the smallest scale that still covers the target: at most three halvings.
-        int denom = 1;
-        while (denom < 8 && (w / (denom * 2)) >= targetWidth && (h / (denom * 2)) >= targetHeight) denom *= 2;
-        return MakeFromRaster(DecodeJpeg(bytes, denom), w, h, false);
+        // Decoded at the smallest scale that still covers the target.
+        return MakeFromRaster(DecodeJpegToCover(bytes, targetWidth, targetHeight), w, h, false);
     } catch (const std::exception& e) {
         result_ = {};
         error_ = e.what();
