@@ -5,6 +5,8 @@
 #   scripts/install-deps.sh          what the build, the tests and the demo need
 #   scripts/install-deps.sh --dev    also the tools of the benchmarks and of trying the viewer
 #                                    under a real X server (bench/README.md, docs/TRYING.md)
+#   scripts/install-deps.sh --fuzz   also clang with libFuzzer and what the seed corpora are
+#                                    made with (scripts/fuzz.sh, fuzz/README.md)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev ccache python3 libxml2-utils libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev libxml2-dev
@@ -14,6 +16,9 @@ packages=(cmake ninja-build g++ libgtest-dev ccache python3 libxml2-utils libjpe
 if [ "${1:-}" = "--dev" ]; then
   packages+=(python3-pil time exiv2 libimage-exiftool-perl libvips-tools jdupes xvfb xdotool x11-utils
     imagemagick)
+fi
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev python3-pil)
 fi
 
 missing=()

@@ -157,6 +157,29 @@ void ReadProductLine(LineFields& c, TEIPctInfo& r, const std::string& photos, co
 
 }  // namespace
 
+void TDBExpInpVel::ReadBytes(std::string_view bytes, const std::string& name) {
+    EncodingProblems encoding(*this, name);
+    // Line 1 is the header; every following line is one photo.
+    ForEachLine(bytes, [&](std::size_t j, std::string_view raw) {
+        if (j == 0) return true;
+        const std::string_view line = TrimControl(raw);
+        if (line.empty()) return true;
+        const int n = static_cast<int>(j) - 1;
+        if (!RoomForPhoto(n, name, static_cast<int>(j) + 1)) return false;
+        TEIPctInfo& r = RecordAt(Photos, n);
+        LineFields c(line, static_cast<int>(j) + 1, encoding);
+        try {
+            ReadProductLine(c, r, PhotoFolder, DrawingFolder);
+        } catch (const LineFields::ListTooLong&) {
+            AddProblem(LoadProblemKind::Limit, name, static_cast<int>(j) + 1,
+                       "リストの項目が上限の " + std::to_string(kMaxListEntriesPerPhoto) + " 個を超えています");
+            return false;
+        }
+        return true;
+    });
+    encoding.Finish();
+}
+
 int TDBExpInpVel::Read() {
     std::string name = "撮記堂.csv";
     try {
@@ -170,32 +193,57 @@ int TDBExpInpVel::Read() {
         name = file.filename().string();
         std::string bytes;
         if (!ReadDataFile(*this, file, bytes)) return 2;
-        EncodingProblems encoding(*this, name);
-        // Line 1 is the header; every following line is one photo.
-        ForEachLine(bytes, [&](std::size_t j, std::string_view raw) {
-            if (j == 0) return true;
-            const std::string_view line = TrimControl(raw);
-            if (line.empty()) return true;
-            const int n = static_cast<int>(j) - 1;
-            if (!RoomForPhoto(n, name, static_cast<int>(j) + 1)) return false;
-            TEIPctInfo& r = RecordAt(Photos, n);
-            LineFields c(line, static_cast<int>(j) + 1, encoding);
-            try {
-                ReadProductLine(c, r, PhotoFolder, DrawingFolder);
-            } catch (const LineFields::ListTooLong&) {
-                AddProblem(LoadProblemKind::Limit, name, static_cast<int>(j) + 1,
-                           "リストの項目が上限の " + std::to_string(kMaxListEntriesPerPhoto) + " 個を超えています");
-                return false;
-            }
-            return true;
-        });
-        encoding.Finish();
+        ReadBytes(bytes, name);
         NoteNoPhotos(*this, name);
         return 0;
     } catch (const std::exception& e) {
         AddProblem(LoadProblemKind::Parse, name, 0, std::string("読み込みを中止しました（") + e.what() + "）");
         return 2;
     }
+}
+
+void TDBExpInpCSV::ReadBytes(std::string_view bytes, const std::string& name) {
+    std::size_t h = control_.BackupVersion() > 120 ? 1 : 0;
+    // Without a readable backup file the version is unknown: the first line is the header
+    // when it reads as one, as a file of any version that has a header would give.
+    if (control_.BackupDamaged()) {
+        h = 0;
+        ForEachLine(bytes, [&](std::size_t, std::string_view first) {
+            h = IsPhotoInfoHeader(first) ? 1 : 0;
+            return false;
+        });
+    }
+    EncodingProblems encoding(*this, name);
+    ForEachLine(bytes, [&](std::size_t j, std::string_view raw) {
+        if (j < h) return true;
+        const std::string_view line = TrimControl(raw);
+        if (line.empty()) return true;
+        const int n = static_cast<int>(j - h);
+        if (!RoomForPhoto(n, name, static_cast<int>(j) + 1)) return false;
+        TEIPctInfo& r = RecordAt(Photos, n);
+        LineFields c(line, static_cast<int>(j) + 1, encoding);
+        c.Number();  // registration number: not stored
+        r.SetField(fld::PctFNm, PhotoFolder + c.Text());
+        r.SetField(fld::FlmNum, c.Text());
+        r.SetField(fld::KomNum, c.Text());
+        r.SetField(fld::PctYMD, std::to_string(c.Number()));
+        for (int f : {fld::PctKbn, fld::KshNam, fld::SbtNam, fld::SaiNam, fld::PctTtl}) r.SetField(f, c.Text());
+        std::string place = c.Text();
+        place += c.Text();
+        r.SetField(fld::PctPlc, place);
+        for (int f : {fld::PctIR1, fld::PctIR2, fld::PctIR3}) r.SetField(f, c.Text());
+        static const char* kLabels[3] = {"数値１：", "数値２：", "数値３："};
+        std::string values;
+        for (int i = 0; i < 3; ++i) {
+            const std::string v = c.Text();
+            if (v.empty()) continue;
+            if (!values.empty()) values += "，";
+            values += kLabels[i] + v;
+        }
+        r.SetField(fld::SkoKan, values);
+        return true;
+    });
+    encoding.Finish();
 }
 
 int TDBExpInpCSV::Read() {
@@ -210,47 +258,7 @@ int TDBExpInpCSV::Read() {
         name = file.filename().string();
         std::string bytes;
         if (!ReadDataFile(*this, file, bytes)) return 2;
-        std::size_t h = control_.BackupVersion() > 120 ? 1 : 0;
-        // Without a readable backup file the version is unknown: the first line is the header
-        // when it reads as one, as a file of any version that has a header would give.
-        if (control_.BackupDamaged()) {
-            h = 0;
-            ForEachLine(bytes, [&](std::size_t, std::string_view first) {
-                h = IsPhotoInfoHeader(first) ? 1 : 0;
-                return false;
-            });
-        }
-        EncodingProblems encoding(*this, name);
-        ForEachLine(bytes, [&](std::size_t j, std::string_view raw) {
-            if (j < h) return true;
-            const std::string_view line = TrimControl(raw);
-            if (line.empty()) return true;
-            const int n = static_cast<int>(j - h);
-            if (!RoomForPhoto(n, name, static_cast<int>(j) + 1)) return false;
-            TEIPctInfo& r = RecordAt(Photos, n);
-            LineFields c(line, static_cast<int>(j) + 1, encoding);
-            c.Number();  // registration number: not stored
-            r.SetField(fld::PctFNm, PhotoFolder + c.Text());
-            r.SetField(fld::FlmNum, c.Text());
-            r.SetField(fld::KomNum, c.Text());
-            r.SetField(fld::PctYMD, std::to_string(c.Number()));
-            for (int f : {fld::PctKbn, fld::KshNam, fld::SbtNam, fld::SaiNam, fld::PctTtl}) r.SetField(f, c.Text());
-            std::string place = c.Text();
-            place += c.Text();
-            r.SetField(fld::PctPlc, place);
-            for (int f : {fld::PctIR1, fld::PctIR2, fld::PctIR3}) r.SetField(f, c.Text());
-            static const char* kLabels[3] = {"数値１：", "数値２：", "数値３："};
-            std::string values;
-            for (int i = 0; i < 3; ++i) {
-                const std::string v = c.Text();
-                if (v.empty()) continue;
-                if (!values.empty()) values += "，";
-                values += kLabels[i] + v;
-            }
-            r.SetField(fld::SkoKan, values);
-            return true;
-        });
-        encoding.Finish();
+        ReadBytes(bytes, name);
         NoteNoPhotos(*this, name);
         return 0;
     } catch (const std::exception& e) {

@@ -1,6 +1,9 @@
 // The two photo-information CSV formats: "撮記堂.csv" (kind 1) and "写真情報.csv" (kind 3).
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "data/db_exp_inp.h"
 
 namespace velview {
@@ -10,6 +13,9 @@ public:
     using TDBExpInp::TDBExpInp;
     // 0 when read (a missing file gives an empty delivery); 2 when the file cannot be read.
     int Read() override;
+    // Reads the photos of the file's bytes (CP932); `name` names the file in problems. Throws
+    // what a damaged file makes the record code throw (Read contains it).
+    void ReadBytes(std::string_view bytes, const std::string& name);
 };
 
 class TDBExpInpCSV : public TDBExpInp {
@@ -17,6 +23,8 @@ public:
     using TDBExpInp::TDBExpInp;
     // 0 when read; 2 when the file is missing or cannot be read.
     int Read() override;
+    // Reads the photos of the file's bytes (CP932), as ReadBytes of the product CSV does.
+    void ReadBytes(std::string_view bytes, const std::string& name);
 };
 
 }  // namespace velview
