@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <climits>
@@ -540,7 +541,9 @@ TEST(ExtRegistry, FirstWriteCreatesPrivateFolder) {
 TEST(ExtRegistry, ConcurrentWritersLoseNothing) {
     ScratchDir dir;
     const std::string key = "Software\\Lumora\\VelView\\Concurrent";
-    constexpr int kPerChild = 200;
+    // Twenty processes at once, as many viewers and batch commands of one user might be.
+    constexpr int kChildren = 20;
+    constexpr int kPerChild = 25;
     // The parent's cache holds the file as it was before the children wrote.
     settings_store::Write(key, "Parent", Int(-1));
     ASSERT_EQ(StoredInt(key, "Parent"), -1);
@@ -548,7 +551,7 @@ TEST(ExtRegistry, ConcurrentWritersLoseNothing) {
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
     std::vector<pid_t> children;
-    for (int child = 0; child < 2; ++child) {
+    for (int child = 0; child < kChildren; ++child) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -563,8 +566,8 @@ TEST(ExtRegistry, ConcurrentWritersLoseNothing) {
         children.push_back(pid);
     }
     ::close(go[0]);
-    // Both start together, so their writes interleave.
-    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    // All start together, so their writes interleave.
+    ASSERT_EQ(::write(go[1], std::string(kChildren, 'g').data(), kChildren), kChildren);
     ::close(go[1]);
     for (pid_t pid : children) {
         int status = 0;
@@ -574,7 +577,7 @@ TEST(ExtRegistry, ConcurrentWritersLoseNothing) {
 
     testing::internal::CaptureStderr();
     int missing = 0;
-    for (int child = 0; child < 2; ++child)
+    for (int child = 0; child < kChildren; ++child)
         for (int i = 0; i < kPerChild; ++i) {
             auto v = StoredInt(key, "C" + std::to_string(child) + "_" + std::to_string(i));
             if (v != child * 1000 + i) ++missing;
@@ -583,6 +586,40 @@ TEST(ExtRegistry, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(StoredInt(key, "Parent"), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the file parsed cleanly
     EXPECT_TRUE(DamagedCopies().empty());
+}
+
+// A writer killed at any point leaves the store as it was before that write or after it,
+// never half written, and the next process that writes removes what it left beside the store.
+TEST(ExtRegistry, WritersKilledAtAnyPointLeaveAWholeStore) {
+    ScratchDir dir;
+    const std::string key = "Software\\Lumora\\VelView\\Killed";
+    settings_store::Write(key, "Before", Int(7));
+    for (int round = 0; round < 12; ++round) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Values large enough that writing the store takes a while.
+            for (int i = 0;; ++i) settings_store::Write(key, "V" + std::to_string(i % 50), Str(std::string(4000, 'x')));
+        }
+        ::usleep(static_cast<useconds_t>(1000 + round * 2500));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ForceReparse();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(StoredInt(key, "Before"), 7) << "round " << round;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "round " << round;  // parsed cleanly
+        EXPECT_TRUE(DamagedCopies().empty());
+    }
+    const pid_t next = ::fork();
+    ASSERT_GE(next, 0);
+    if (next == 0) {
+        settings_store::Write(key, "After", Int(8));
+        ::_exit(0);
+    }
+    ::waitpid(next, nullptr, 0);
+    for (const auto& e : fs::directory_iterator(SettingsStoreFolder()))
+        EXPECT_EQ(e.path().filename().string().find(".velview-"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -50,6 +50,30 @@ std::string ReadBytes(const fs::path& file) {
 namespace velview::test {
 
 namespace {
+// The child's part: the environment of a test run, then velview-cli.
+[[noreturn]] void ExecCli(const std::vector<std::string>& args, const std::filesystem::path& tmpdir,
+                          const std::filesystem::path& configHome) {
+    int devnull = ::open("/dev/null", O_RDONLY);
+    ::dup2(devnull, 0);
+    if (!tmpdir.empty()) {
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    if (!configHome.empty()) {
+        // The user's settings and data files both live in the scratch folder.
+        ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (configHome.parent_path() / "data").c_str(), 1);
+    }
+    std::vector<char*> argv;
+    std::string exe = VELVIEW_CLI_PATH;
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+}
+
 ProcessResult Run(const std::vector<std::string>& args, const std::filesystem::path& tmpdir,
                   const std::filesystem::path& configHome, const std::filesystem::path& stdoutFile = {}) {
     int outPipe[2], errPipe[2];
@@ -66,25 +90,7 @@ ProcessResult Run(const std::vector<std::string>& args, const std::filesystem::p
             if (out < 0) ::_exit(126);
             ::dup2(out, 1);
         }
-        int devnull = ::open("/dev/null", O_RDONLY);
-        ::dup2(devnull, 0);
-        if (!tmpdir.empty()) {
-            ::setenv("TMPDIR", tmpdir.c_str(), 1);
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-        if (!configHome.empty()) {
-            // The user's settings and data files both live in the scratch folder.
-            ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (configHome.parent_path() / "data").c_str(), 1);
-        }
-        std::vector<char*> argv;
-        std::string exe = VELVIEW_CLI_PATH;
-        argv.push_back(exe.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
-        ::_exit(127);
+        ExecCli(args, tmpdir, configHome);
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -120,6 +126,18 @@ ProcessResult RunCli(const std::vector<std::string>& args, const std::filesystem
 
 ProcessResult RunCliIn(const ScratchDir& dir, const std::vector<std::string>& args) {
     return Run(args, dir.path(), dir / "config");
+}
+
+pid_t SpawnCliIn(const ScratchDir& dir, const std::vector<std::string>& args) {
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        ExecCli(args, dir.path(), dir / "config");
+    }
+    return pid;
 }
 
 ProcessResult RunCliWithStdout(const ScratchDir& dir, const std::vector<std::string>& args,

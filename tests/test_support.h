@@ -1,6 +1,8 @@
 // Helpers shared by the tests: a private scratch folder per test, file helpers.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -66,6 +68,8 @@ ProcessResult RunCli(const std::vector<std::string>& args, const std::filesystem
 // store and its "data" sub-folder as the user's data folder, so a run neither reads nor
 // changes the real settings.
 ProcessResult RunCliIn(const ScratchDir& dir, const std::vector<std::string>& args);
+// Starts velview-cli as RunCliIn does, its output discarded, without waiting for it.
+pid_t SpawnCliIn(const ScratchDir& dir, const std::vector<std::string>& args);
 // RunCliIn with standard output going to a file (or a device such as /dev/full) instead.
 ProcessResult RunCliWithStdout(const ScratchDir& dir, const std::vector<std::string>& args,
                                const std::filesystem::path& stdoutFile);
