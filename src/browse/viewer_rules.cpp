@@ -126,11 +126,7 @@ bool SavePhotoTargetAllowed(const fs::path& source, const fs::path& target, cons
     const fs::path s = fs::weakly_canonical(source, ec);
     if (!ec && s == t) return false;
     // Nothing is ever written into a delivery, not even beside its photos.
-    fs::path d = fs::weakly_canonical(deliveryFolder, ec);
-    if (ec || d.empty()) return true;
-    if (!d.has_filename()) d = d.parent_path();  // "…/PIC/" names the folder PIC
-    const auto [dEnd, tIt] = std::mismatch(d.begin(), d.end(), t.begin(), t.end());
-    return dEnd != d.end();
+    return !LiesInside(t, deliveryFolder);
 }
 
 bool SafeToOpenExternally(const fs::path& file, const fs::path& root) {

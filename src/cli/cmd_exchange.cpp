@@ -8,6 +8,7 @@
 #include "cli/output.h"
 #include "common/file_io.h"
 #include "common/text_encoding.h"
+#include "data/delivery_files.h"
 #include "data/delivery_folder.h"
 #include "exchange/inspection_exchange.h"
 
@@ -117,8 +118,18 @@ int ExchangeCommand(const std::string& command, const Args& args) {
         Error(usage);
         return 2;
     }
-    // A target that cannot take the result is refused before the delivery is read.
-    if (!out.empty() && out != "-") CheckOutputTarget(out);
+    // A target that cannot take the result is refused before the delivery is read, and so is
+    // one inside the delivery: nothing is ever written there.
+    if (!out.empty() && out != "-") {
+        CheckOutputTarget(out);
+        std::vector<std::string> folders = media;
+        folders.push_back(dir);
+        for (const std::string& folder : folders)
+            if (LiesInside(out, folder)) {
+                Error(out + ": lies inside the delivery " + folder + "; nothing is written into a delivery");
+                return 2;
+            }
+    }
     Options o;
     o.dir = dir;
     ProgramRuntime runtime;

@@ -53,6 +53,10 @@ int ThumbsCommand(const Args& args) {
         Error(dir + ": not a folder");
         return 2;
     }
+    if (LiesInside(out, dir)) {
+        Error(out + ": lies inside " + dir + "; nothing is written into a delivery");
+        return 2;
+    }
     const std::vector<fs::path> files = FilesInside(dir, IsPhotoName);
     CreateDirectories(out);
 

@@ -224,6 +224,16 @@ std::vector<fs::path> FilesInside(const fs::path& folder, const std::function<bo
     return files;
 }
 
+bool LiesInside(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    fs::path f = fs::weakly_canonical(folder, ec);
+    if (ec || f.empty()) return false;
+    if (!f.has_filename()) f = f.parent_path();  // "…/PIC/" names the folder PIC
+    return std::mismatch(f.begin(), f.end(), p.begin(), p.end()).first == f.end();
+}
+
 std::string JoinFieldPath(const std::string& folder, std::string_view name) { return folder + std::string(name); }
 
 void SplitFieldPath(std::string_view path, std::string& folder, std::string& name) {

@@ -83,6 +83,10 @@ private:
 std::vector<std::filesystem::path> FilesInside(const std::filesystem::path& folder,
                                                const std::function<bool(const std::filesystem::path&)>& wanted);
 
+// True when `path` (existing or not, links resolved as far as it exists) is `folder` or lies
+// below it. Nothing is ever written there when `folder` is a delivery.
+bool LiesInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // A path as the data fields hold it: the folder (ending in "/") followed by the name.
 std::string JoinFieldPath(const std::string& folder, std::string_view name);
 // Splits a field path at the last separator ("/" or "\").
