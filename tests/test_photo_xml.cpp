@@ -99,6 +99,11 @@ TEST(TagReader, OutlineOfTheDocument) {
     EXPECT_EQ(o.PhotoCount(), 2u);
     EXPECT_EQ(o.PhotoOf(5), 1);
     EXPECT_EQ(o.PhotoOf(0), -1);
+    // A photo ends at the next element of its own level or the root's, empty or not.
+    EXPECT_EQ(o.PhotoRange(0), (std::pair<std::size_t, std::size_t>{1, 3}));
+    EXPECT_EQ(o.PhotoRange(1), (std::pair<std::size_t, std::size_t>{4, 6}));
+    EXPECT_EQ(o.PhotoOf(3), -1);
+    EXPECT_EQ(o.PhotoOf(6), -1);
     EXPECT_EQ(o.LineOf(1, "写真タイトル"), 7);
     EXPECT_EQ(o.LineOf(0, "写真タイトル", 1), 0);
     ASSERT_EQ(o.Issues().size(), 4u);

@@ -44,6 +44,7 @@ void XmlOutline::Clear() {
     ids_.clear();
     open_.clear();
     photos_.clear();
+    photoEnds_.clear();
     issues_.clear();
     issuesLeftOut_ = 0;
     truncated_ = false;
@@ -82,6 +83,9 @@ void XmlOutline::Element(std::string_view name, int depth, int line, bool empty,
     e.flags = static_cast<std::uint8_t>((empty ? kEmptyElement : 0) | (attributes ? kHasAttributes : 0));
     const auto index = static_cast<std::uint32_t>(elements_.size());
     if (depth == 0 && rootLine == 0) rootLine = line;
+    // An element at the root's level or the photos' ends the photo open before it; the ends are
+    // kept so that finding an element's photo never walks the photo again.
+    if (depth <= 1 && photoEnds_.size() < photos_.size()) photoEnds_.push_back(index);
     if (depth == 1 && !empty && e.name == photoName_) photos_.push_back(index);
     elements_.push_back(e);
     if (!empty && depth >= 0) {
@@ -138,10 +142,7 @@ void XmlOutline::Text(std::string_view text, int line, int depth, bool ownText) 
 
 std::pair<std::size_t, std::size_t> XmlOutline::PhotoRange(std::size_t photo) const {
     if (photo >= photos_.size()) return {0, 0};
-    const std::size_t first = photos_[photo];
-    std::size_t end = first + 1;
-    while (end < elements_.size() && elements_[end].depth > 1) ++end;
-    return {first, end};
+    return {photos_[photo], photo < photoEnds_.size() ? photoEnds_[photo] : elements_.size()};
 }
 
 int XmlOutline::PhotoOf(std::size_t element) const {

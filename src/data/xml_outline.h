@@ -103,9 +103,10 @@ private:
     std::vector<XmlOutlineElement> elements_;
     std::vector<std::string> names_;
     std::unordered_map<std::string, std::uint16_t, NameHash, std::equal_to<>> ids_;
-    std::vector<std::uint32_t> open_;    // element index per open depth
-    std::vector<std::uint32_t> photos_;  // element index of each photo
-    std::uint16_t photoName_ = 0;        // the id of "写真情報"
+    std::vector<std::uint32_t> open_;       // element index per open depth
+    std::vector<std::uint32_t> photos_;     // element index of each photo
+    std::vector<std::uint32_t> photoEnds_;  // the element after each photo, once met
+    std::uint16_t photoName_ = 0;           // the id of "写真情報"
     std::vector<XmlTextIssue> issues_;
     std::size_t issuesLeftOut_ = 0;
     bool truncated_ = false;
