@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velview {
 
@@ -95,8 +97,14 @@ struct Value {
 
 std::optional<Value> Read(std::string_view key, std::string_view name);
 void Write(std::string_view key, std::string_view name, const Value& value);
+// Several values of one key in one write, so that they land together or not at all. Throws
+// IoError when the store cannot be written.
+void WriteAll(std::string_view key, const std::vector<std::pair<std::string_view, Value>>& values);
 void Delete(std::string_view key, std::string_view name);
 bool KeyExists(std::string_view key);
+// A warning on standard error, after the program's name: settings are a convenience, and a
+// failure with them is told, never fatal.
+void Warn(const std::string& message);
 
 }  // namespace settings_store
 }  // namespace velview
