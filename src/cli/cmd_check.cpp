@@ -167,6 +167,7 @@ void WriteInfoJson(const Options& o, const TEIControl& control, const TDBExpInpX
 }  // namespace
 
 int CheckCommand(const Args& given) {
+    if (IsBatchCheck(given)) return CheckBatchCommand(given);
     Args args = given;
     CheckOptions co;
     if (!TakeCheckOptions(args, co)) {

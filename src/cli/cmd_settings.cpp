@@ -5,8 +5,6 @@
 
 namespace velview::cli {
 
-void Error(const std::string& message) { std::fprintf(stderr, "velview-cli: %s\n", message.c_str()); }
-
 namespace {
 void Warn(const std::string& file, const std::vector<std::string>& problems) {
     for (const auto& p : problems) std::fprintf(stderr, "velview-cli: warning: %s: %s\n", file.c_str(), p.c_str());

@@ -17,6 +17,9 @@ int SettingsCommand(const Args& args);
 int StartupCommand(const Args& args);
 int StandardsCommand(const Args& args);
 int CheckCommand(const Args& args);
+// "check ROOT --recursive": every delivery below ROOT (cmd_check_batch.cpp).
+bool IsBatchCheck(const Args& args);
+int CheckBatchCommand(const Args& args);
 int InfoCommand(const Args& args);
 int ExifCommand(const Args& args);
 int ThumbsCommand(const Args& args);

@@ -62,6 +62,7 @@ std::mutex& FolderMutex() {
 }
 
 RuntimeFolder* g_instance = nullptr;
+std::vector<fs::path>* g_removeOnSignal = nullptr;  // guarded by FolderMutex
 
 }  // namespace
 
@@ -132,6 +133,8 @@ void InstallSignalCleanup() {
             {
                 std::lock_guard<std::mutex> lock(FolderMutex());
                 folder = g_instance;
+                if (g_removeOnSignal)
+                    for (const fs::path& p : *g_removeOnSignal) ::unlink(p.c_str());
             }
             if (folder) folder->Remove();
             std::signal(sig, SIG_DFL);
@@ -143,6 +146,18 @@ void InstallSignalCleanup() {
             ::_exit(128 + sig);
         }).detach();
     });
+}
+
+void RemoveOnSignal(const fs::path& file) {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    if (!g_removeOnSignal) g_removeOnSignal = new std::vector<fs::path>;  // kept to the end
+    g_removeOnSignal->push_back(file);
+}
+
+void ForgetOnSignal(const fs::path& file) {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    if (!g_removeOnSignal) return;
+    std::erase(*g_removeOnSignal, file);
 }
 
 }  // namespace velview

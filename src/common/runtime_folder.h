@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace velview {
 
@@ -43,5 +44,10 @@ std::filesystem::path ProgramFolder();
 // afterwards) and starts a thread that, on such a signal, removes the runtime folder and then
 // ends the process with that signal. Call first thing in main(), before other threads start.
 void InstallSignalCleanup();
+
+// A file (an output's temporary file) that the signal cleanup removes as well, until
+// ForgetOnSignal is called for it (when it was renamed into place or removed).
+void RemoveOnSignal(const std::filesystem::path& file);
+void ForgetOnSignal(const std::filesystem::path& file);
 
 }  // namespace velview

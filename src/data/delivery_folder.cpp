@@ -1,7 +1,12 @@
 #include "data/delivery_folder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <set>
+#include <utility>
 
 #include "common/file_io.h"
 #include "common/text_encoding.h"
@@ -70,6 +75,43 @@ DeliveryFolderChoice ResolveDeliveryFolder(const std::string& folder) {
               [](const MediumFolder& a, const MediumFolder& b) { return a.number < b.number; });
     c.dataFolder = c.media.empty() ? WithSlash(folder) : c.media.front().folder;
     return c;
+}
+
+bool IsDeliveryFolder(const fs::path& folder) {
+    if (!IsDirectory(folder)) return false;
+    if (!DataFolderIn(folder).empty()) return true;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (DiskNumber(it->path().filename().string()) > 0 && IsDirectory(it->path()) &&
+            !DataFolderIn(it->path()).empty())
+            return true;
+    return false;
+}
+
+FoundDeliveries FindDeliveries(const fs::path& root, int maxDepth) {
+    FoundDeliveries found;
+    // Folders already searched, by device and inode: links may lead to one folder twice.
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::function<void(const fs::path&, int)> search = [&](const fs::path& folder, int depth) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+        if (!seen.insert({st.st_dev, st.st_ino}).second) return;
+        if (IsDeliveryFolder(folder)) {
+            found.folders.push_back(folder.string());
+            return;
+        }
+        if (depth >= maxDepth) return;
+        std::error_code ec;
+        std::vector<fs::path> children;
+        fs::directory_iterator it(folder, ec);
+        for (fs::directory_iterator end; !ec && it != end; it.increment(ec))
+            if (IsDirectory(it->path())) children.push_back(it->path());
+        if (ec) found.unreadable.push_back({folder.string(), ec.message()});
+        std::sort(children.begin(), children.end());
+        for (const fs::path& child : children) search(child, depth + 1);
+    };
+    search(root, 0);
+    return found;
 }
 
 std::set<int> MediaNamedByFolder(const std::string& dataFolder) {

@@ -30,6 +30,26 @@ bool HoldsDeliveryData(const std::filesystem::path& folder);
 // PHOTO sub-folder), the lowest-numbered medium, with every medium listed; else the folder.
 DeliveryFolderChoice ResolveDeliveryFolder(const std::string& folder);
 
+// Whether the folder is a delivery as a user would name it: it holds delivery data, or its PHOTO
+// sub-folder does (a construction folder or medium root), or it is a folder of media.
+bool IsDeliveryFolder(const std::filesystem::path& folder);
+
+// The deliveries below a root folder, each once, in name order.
+struct FoundDeliveries {
+    std::vector<std::string> folders;  // each delivery as a user would name it (see above)
+    // Folders that could not be searched, each with the reason.
+    struct Unreadable {
+        std::string folder, reason;
+    };
+    std::vector<Unreadable> unreadable;
+};
+
+// Every delivery at or below `root`. A delivery is never searched further, so the PHOTO
+// folder of a construction folder and the media of a folder of media are not counted again;
+// linked folders are followed, but a folder reached twice (by a link, or a link loop) is
+// searched once. At most `maxDepth` levels below the root are searched.
+FoundDeliveries FindDeliveries(const std::filesystem::path& root, int maxDepth = 32);
+
 // The medium numbers a data folder says it holds: the "メディア番号" of INDEX_C.XML or
 // INDEX_D.XML in the medium's root, and N of a medium folder named "DiskN" (the data folder
 // or its parent). Empty when nothing says.
