@@ -1,5 +1,6 @@
-// velview-cli print / print-table: handed to velview-print beside this program, which draws
-// the pages with Qt; velview-cli itself stays free of Qt, so its other commands start fast.
+// velview-cli print / print-table: handed to velview-print (beside this program or in the
+// installed helper folder), which draws the pages with Qt; velview-cli itself stays free of
+// Qt, so its other commands start fast.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +16,10 @@ extern char** environ;
 namespace velview::cli {
 
 int PrintCommand(const std::string& command, const Args& args) {
-    const std::filesystem::path program = ProgramFolder() / "velview-print";
+    const std::filesystem::path program = HelperProgram("velview-print");
     if (::access(program.c_str(), X_OK) != 0) {
-        Error("printing needs velview-print beside velview-cli (" + program.string() + "), built with Qt 6");
+        Error("printing needs velview-print beside velview-cli (" + program.string() +
+              ") or in the installed helper folder, built with Qt 6");
         return 2;
     }
     std::vector<std::string> all = {program.string(), command};

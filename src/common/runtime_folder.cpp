@@ -115,6 +115,27 @@ fs::path ProgramFile() {
 
 fs::path ProgramFolder() { return ProgramFile().parent_path(); }
 
+// Set by the build from the install directories; an uninstalled build only looks beside itself.
+#ifndef VELVIEW_HELPER_DIR_FROM_BIN
+#define VELVIEW_HELPER_DIR_FROM_BIN ""
+#endif
+
+std::vector<fs::path> HelperFolders(const fs::path& programFolder) {
+    std::vector<fs::path> folders = {programFolder};
+    if (const std::string_view rel = VELVIEW_HELPER_DIR_FROM_BIN; !rel.empty())
+        folders.push_back((programFolder / rel).lexically_normal());
+    return folders;
+}
+
+fs::path HelperProgram(std::string_view name) {
+    const fs::path here = ProgramFolder();
+    for (const fs::path& folder : HelperFolders(here)) {
+        const fs::path p = folder / name;
+        if (IsRegularFile(p) && ::access(p.c_str(), X_OK) == 0) return p;
+    }
+    return here / name;
+}
+
 void InstallSignalCleanup() {
     static std::once_flag once;
     std::call_once(once, [] {

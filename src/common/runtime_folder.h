@@ -40,6 +40,15 @@ std::filesystem::path RuntimeParentFolder();
 std::filesystem::path ProgramFile();
 std::filesystem::path ProgramFolder();
 
+// A helper program of ours (velview-render, velview-print): beside the running program (the
+// build folder, a copy on a medium or in the media-launch folder), else in the helper folder
+// of an installed tree, found from the program's own folder by the relative path the build
+// was configured with (bin -> libexec/velview). The path beside the program when neither
+// holds an executable file, so that a message can name where it was looked for.
+std::filesystem::path HelperProgram(std::string_view name);
+// The folders HelperProgram looks in, in order, for `programFolder`.
+std::vector<std::filesystem::path> HelperFolders(const std::filesystem::path& programFolder);
+
 // Blocks SIGINT, SIGTERM and SIGHUP in the calling thread (and so in every thread it starts
 // afterwards) and starts a thread that, on such a signal, removes the runtime folder and then
 // ends the process with that signal. Call first thing in main(), before other threads start.

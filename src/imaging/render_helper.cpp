@@ -31,10 +31,7 @@ void SetRenderHelperPath(fs::path path) { g_helper = std::move(path); }
 
 fs::path RenderHelperPath() {
     if (!g_helper.empty()) return g_helper;
-    const fs::path here = ProgramFolder();
-    for (const fs::path& p : {here / "velview-render", here / ".." / "tools" / "velview-render"})
-        if (IsRegularFile(p) && ::access(p.c_str(), X_OK) == 0) return p;
-    return here / "velview-render";
+    return HelperProgram("velview-render");
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("VelView"));
     QApplication::setApplicationVersion(QStringLiteral(VELVIEW_VERSION));
     QApplication::setApplicationDisplayName(QString::fromUtf8(velview::kApplicationTitle));
+    // The desktop entry and icon the installed tree carries: the icon theme's, else the
+    // installed tree's own (a tree under another prefix is not in the theme's search path).
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELVIEW_APP_ID));
+    QIcon icon = QIcon::fromTheme(QStringLiteral(VELVIEW_APP_ID));
+    if (icon.isNull())
+        icon = QIcon(QString::fromStdString(
+            (velview::ProgramFolder() / VELVIEW_ICON_FROM_BIN / VELVIEW_APP_ID ".svg").lexically_normal().string()));
+    QApplication::setWindowIcon(icon);
     // The Japanese Gothic face the texts are written for, whichever the desktop substitutes.
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
