@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/command_help.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "common/heap_tuning.h"
@@ -10,53 +11,6 @@
 #include "imaging/render_helper.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: velview-cli COMMAND [ARGS]\n"
-    "\n"
-    "commands:\n"
-    "  check DIR [--standard ID|CODE] [--json] [--only FAMILY,...]\n"
-    "        [--severity error|warning|note] [--strict] [--csv OUT.csv]\n"
-    "                            check every photo of a delivery against the standard,\n"
-    "                            and the delivery as a whole (families structure,\n"
-    "                            characters, dates, files, images); exit 0 no faults,\n"
-    "                            1 faults or error findings (or warnings with --strict),\n"
-    "                            2 not loaded\n"
-    "  info DIR [--json]         everything read from a delivery\n"
-    "  exif FILE|DIR... [--json] Exif date, pixel size, frame size and thumbnail size\n"
-    "                            of JPEG files (folders: every .jpg below them)\n"
-    "  thumbs DIR --size WxH --out OUTDIR [--jobs N]\n"
-    "                            a thumbnail JPEG per photo below DIR, in parallel\n"
-    "  duplicates DIR [--json]   photos whose files have identical content (exit 1: found)\n"
-    "  filter DIR [CONDITIONS]   photos passing the filter conditions (run \"filter\"\n"
-    "                            alone for the list of conditions)\n"
-    "  history export DIR --out FILE.csv [--from FILE.csv|FILE.tod]\n"
-    "  history import DIR FILE.csv\n"
-    "  takeover export DIR --from FILE.csv --out FILE.TOD\n"
-    "  takeover import DIR FILE.TOD --out FILE.csv\n"
-    "                            inspection history and takeover data; further media\n"
-    "                            of the delivery with --medium DIR2 (repeated)\n"
-    "  fileinfo DIR --out FILE.csv\n"
-    "                            the file information table (--out - of these\n"
-    "                            commands: to standard output)\n"
-    "  print DIR --pdf OUT.pdf [--columns N --rows N --paper A4|A3|B4|B5 --landscape\n"
-    "           --title TEXT --items 1,3,8 ...]\n"
-    "                            the photo list as PDF pages (\"print --help\": options)\n"
-    "  print-table history|fileinfo DIR --pdf OUT.pdf [--from FILE.csv]\n"
-    "                            the inspection history or file information as paged table\n"
-    "  verify DIR|FILE... [--json]\n"
-    "                            the tamper check of electronic blackboard photos\n"
-    "  tamper sign FILE --out FILE2\n"
-    "                            write check values into a JPEG (for tests and tools)\n"
-    "  settings dump FILE        print a settings file (.tin or .ini) as indented text\n"
-    "  settings encode IN OUT    write IN in the form OUT's extension names (.ini = text)\n"
-    "  startup [--hold]          extract the built-in files, open the standard files,\n"
-    "                            list what they hold and remove them again (--hold:\n"
-    "                            keep them until interrupted)\n"
-    "  standards list [--json]   the built-in and user standards\n"
-    "  standards show ID|CODE [--json]\n"
-    "                            the items, photo categories and switches of a standard\n"
-    "  help                      this text\n";
 
 int Run(const std::string& command, const velview::cli::Args& args) {
     try {
@@ -90,7 +44,7 @@ int main(int argc, char** argv) {
     velview::InstallSignalCleanup();
     velview::cli::Args args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        std::fputs(velview::cli::UsageText().c_str(), args.empty() ? stderr : stdout);
         return args.empty() || !velview::cli::FinishStandardOutput() ? 2 : 0;
     }
     const std::string command = args[0];

@@ -2,7 +2,7 @@
 # check-installed.sh PREFIX: the programs of an installed tree (PREFIX/bin, PREFIX/libexec/
 # velview, PREFIX/share) work from there: velview-cli checks the sample delivery installed with
 # the documentation, alone and with --recursive, prints through velview-print from the helper
-# folder, and the desktop files are in place.
+# folder, both manual pages render, and the desktop files are in place.
 set -euo pipefail
 prefix=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
@@ -40,6 +40,14 @@ if [ -x "$prefix/libexec/velview/velview-print" ]; then
   head -c 5 "$scratch/list.pdf" | grep -q '%PDF-' || fail "print wrote no PDF"
 fi
 [ -x "$prefix/libexec/velview/velview-render" ] || fail "velview-render is not in libexec/velview"
+
+for page in velview-cli velview; do
+  file=$prefix/share/man/man1/$page.1.gz
+  [ -f "$file" ] || fail "$file is missing"
+  MANWIDTH=80 man --warnings -l "$file" >"$scratch/$page.txt" 2>"$scratch/$page.err" || fail "man -l $file failed"
+  [ ! -s "$scratch/$page.err" ] || fail "man -l $file: $(cat "$scratch/$page.err")"
+  grep -q "^NAME" "$scratch/$page.txt" || fail "man -l $file shows no NAME section"
+done
 
 for f in applications/jp.lumora.VelView.desktop metainfo/jp.lumora.VelView.metainfo.xml \
   icons/hicolor/scalable/apps/jp.lumora.VelView.svg icons/hicolor/48x48/apps/jp.lumora.VelView.png; do
