@@ -9,14 +9,15 @@
 #                                    made with (scripts/fuzz.sh, fuzz/README.md)
 set -euo pipefail
 
-# desktop-file-utils, appstream and man-db are for the tests of the desktop entry, the
-# metainfo and the manual pages: CI runs the plain install, and those tests must run there.
+# desktop-file-utils, appstream, man-db, dpkg-dev and fakeroot are for the tests of the desktop
+# entry, the metainfo, the manual pages and the Debian package (scripts/package.sh): CI runs
+# the plain install, and those tests must run there.
 
 packages=(cmake ninja-build g++ libgtest-dev ccache python3 libxml2-utils libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev libxml2-dev
   pkg-config libpoppler-cpp-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils clang-format
-  desktop-file-utils appstream man-db)
+  desktop-file-utils appstream man-db dpkg-dev fakeroot)
 if [ "${1:-}" = "--dev" ]; then
   packages+=(python3-pil time exiv2 libimage-exiftool-perl libvips-tools jdupes xvfb xdotool x11-utils
     imagemagick)
