@@ -250,5 +250,53 @@ TEST(CliBatch, ExitStatusAndRefusals) {
     EXPECT_EQ(JsonString(lines[2], "error"), "PHOTO.XML: ファイルが空です");
 }
 
+// A worker that dies (a crash on some delivery) costs that delivery only: it is reported as
+// failed, the deliveries handed to the worker go to a new one, and the run completes.
+TEST(CliBatch, AWorkerThatDiesCostsOneDeliveryOnly) {
+    ScratchDir dir;
+    // Deliveries big enough that the run is still going when the worker is killed: the first
+    // photo record of a sample repeated 4000 times (4004 photos, the files missing), hard-linked
+    // 40 times.
+    std::string xml = text::DecodeCp932(test::ReadBytes(kSamples / "r5-clean" / "PHOTO" / "PHOTO.XML")).utf8;
+    const std::size_t from = xml.find("\t<写真情報>"), to = xml.find("\t</写真情報>") + 14;
+    ASSERT_LT(from, to);
+    const std::string record = xml.substr(from, to - from + 2);
+    std::string many;
+    for (int i = 0; i < 4000; ++i) many += record;
+    xml.replace(from, to - from + 2, many);
+    test::WriteBytes(dir / "PHOTO.XML", text::EncodeCp932(xml).bytes);
+    for (int i = 0; i < 40; ++i) {
+        const fs::path d = dir / "root" / ("d" + std::to_string(100 + i));
+        fs::create_directories(d);
+        fs::create_hard_link(dir / "PHOTO.XML", d / "PHOTO.XML");
+    }
+    // Kill the first worker as soon as it is there: from its start it always has deliveries
+    // handed to it until the run's last one.
+    test::WriteBytes(dir / "kill.sh",
+                     "export TMPDIR=\"$1\" XDG_CONFIG_HOME=\"$1/config\"; unset XDG_RUNTIME_DIR\n"
+                     "\"$2\" check \"$1/root\" --recursive --jobs 2 --jsonl \"$1/out.jsonl\" >/dev/null 2>&1 &\n"
+                     "run=$!\n"
+                     "for i in $(seq 500); do w=$(pgrep -P $run | head -1); [ -n \"$w\" ] && break; sleep 0.01; done\n"
+                     "kill -9 $w\n"
+                     "wait $run; echo $? >\"$1/rc\"\n");
+    const std::string command =
+        "bash '" + (dir / "kill.sh").string() + "' '" + dir.path().string() + "' '" + VELVIEW_CLI_PATH + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(test::ReadBytes(dir / "rc"), "1\n");
+    const std::vector<std::string> lines = Lines(test::ReadBytes(dir / "out.jsonl"));
+    ASSERT_EQ(lines.size(), 40u);
+    int failed = 0;
+    for (const std::string& line : lines) {
+        if (JsonString(line, "status") == "failed") {
+            ++failed;
+            EXPECT_NE(JsonString(line, "error").find("signal 9"), std::string::npos) << line;
+        } else {
+            EXPECT_EQ(JsonString(line, "status"), "faults") << line;
+            EXPECT_EQ(JsonNumber(line, "photos"), 4004) << line;
+        }
+    }
+    EXPECT_EQ(failed, 1);
+}
+
 }  // namespace
 }  // namespace velview

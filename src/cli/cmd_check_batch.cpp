@@ -4,7 +4,7 @@
 //
 // Each worker is this program started again as "check --batch-worker": it reads delivery
 // folders (each ended by a NUL byte) on its standard input and answers each with the length
-// of its summary, a line end and the summary (EncodeSummary). A worker holds one delivery at a
+// of its summary, a line end and the summary (EncodeSummary). A worker loads one delivery at a
 // time; the run hands out at most kWindow deliveries beyond the first one not yet written, so
 // that the results it holds to keep them in order stay few whatever the number of deliveries.
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -48,6 +49,9 @@ constexpr const char* kBatchUsage =
     "usage: velview-cli check ROOT --recursive [--jobs N] [--jsonl OUT.jsonl] [--csv OUT.csv] [--json] "
     "[--standard ID|CODE]";
 constexpr std::size_t kWindow = 64;
+// Deliveries handed to a worker at once: the next one waits in its input while it checks one,
+// so it never idles until this process gets to run again.
+constexpr std::size_t kInFlight = 2;
 constexpr int kMaxJobs = 64;
 
 struct BatchOptions {
@@ -146,7 +150,7 @@ struct Worker {
     int in = -1;   // its standard input
     int out = -1;  // its standard output
     std::string received;
-    std::optional<std::size_t> task;  // the delivery it works on
+    std::deque<std::size_t> tasks;  // the deliveries handed to it, the first one in work
 };
 
 void CloseFd(int& fd) {
@@ -195,7 +199,7 @@ bool StartWorker(Worker& w, const BatchOptions& o) {
     w.in = toChild[1];
     w.out = fromChild[0];
     w.received.clear();
-    w.task.reset();
+    w.tasks.clear();
     return true;
 }
 
@@ -311,18 +315,27 @@ private:
             if (!StartWorker(w, o_)) throw IoError("cannot start a worker process (" + ProgramFile().string() + ")");
         std::map<std::size_t, DeliverySummary> ready;
         std::size_t next = 0, written = 0;
+        std::deque<std::size_t> again;  // handed to a worker that died before it got to them
+        const auto more = [&] { return !again.empty() || (next < total && next < written + kWindow); };
         while (written < total) {
             for (Worker& w : workers) {
-                if (w.pid < 0 || w.task || next >= total || next >= written + kWindow) continue;
-                w.task = next;
-                // A worker that is gone shows as the end of its output below.
-                WriteAll(w.in, folders_[next] + std::string(1, '\0'));
-                ++next;
+                while (w.pid >= 0 && w.tasks.size() < kInFlight && more()) {
+                    std::size_t task = next;
+                    if (!again.empty()) {
+                        task = again.front();
+                        again.pop_front();
+                    } else {
+                        ++next;
+                    }
+                    w.tasks.push_back(task);
+                    // A worker that is gone shows as the end of its output below.
+                    WriteAll(w.in, folders_[task] + std::string(1, '\0'));
+                }
             }
             std::vector<pollfd> fds;
             std::vector<Worker*> polled;
             for (Worker& w : workers)
-                if (w.pid >= 0 && w.task) {
+                if (w.pid >= 0 && !w.tasks.empty()) {
                     fds.push_back({w.out, POLLIN, 0});
                     polled.push_back(&w);
                 }
@@ -339,27 +352,31 @@ private:
                 if (n < 0 && errno == EINTR) continue;
                 if (n > 0) {
                     w.received.append(buf, static_cast<std::size_t>(n));
-                    while (w.task) {
+                    while (!w.tasks.empty()) {
                         auto answer = TakeAnswer(w.received);
                         if (!answer) break;
-                        const std::size_t task = *w.task;
+                        const std::size_t task = w.tasks.front();
+                        w.tasks.pop_front();
                         ready[task] = *answer ? std::move(**answer)
                                               : UncheckedDelivery(folders_[task], DeliveryStatus::Failed,
                                                                   "the worker's answer was damaged");
                         ready[task].path = folders_[task];
-                        w.task.reset();
                     }
                     continue;
                 }
-                // The worker ended while checking: that delivery failed, the run goes on with a
-                // new worker.
+                // The worker ended while checking: that delivery failed, the ones waiting for it
+                // go to another worker, and the run goes on with a new one.
                 CloseFd(w.in);
                 CloseFd(w.out);
                 const std::string how = EndOfWorker(w.pid);
                 w.pid = -1;
-                if (w.task) ready[*w.task] = UncheckedDelivery(folders_[*w.task], DeliveryStatus::Failed, how);
-                w.task.reset();
-                if (next < total && !StartWorker(w, o_))
+                if (!w.tasks.empty()) {
+                    ready[w.tasks.front()] = UncheckedDelivery(folders_[w.tasks.front()], DeliveryStatus::Failed, how);
+                    w.tasks.pop_front();
+                }
+                again.insert(again.end(), w.tasks.begin(), w.tasks.end());
+                w.tasks.clear();
+                if ((!again.empty() || next < total) && !StartWorker(w, o_))
                     throw IoError("cannot start a worker process (" + ProgramFile().string() + ")");
             }
             for (auto it = ready.find(written); it != ready.end(); it = ready.find(written)) {
