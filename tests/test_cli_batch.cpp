@@ -127,6 +127,8 @@ TEST(DeliverySummary, SurvivesTheHandOverAndRefusesDamagedText) {
     s.notes = 2;
     s.faultsByKind = {1, 2, 3, 4, 5, 6, 7};
     s.ruleMaster = RuleMaster::Representative;
+    s.findingsBySeverity = {8, 9, 10};
+    s.findingsByFamily = {11, 12, 13, 14, 15};
     s.problemCount = 30;
     s.problems = {LoadProblem{LoadProblemKind::Truncated, "PHOTO.XML", 61, "途中で終わっています", 3}};
     s.error = "";
@@ -176,6 +178,10 @@ TEST(CliBatch, ChecksEverySampleAsTheSingleCheckDoes) {
         for (const char* key : {"photos", "photos_with_faults", "notes", "required", "length", "class", "prefix",
                                 "rule", "file", "character"})
             EXPECT_EQ(JsonNumber(line, key), JsonNumber(one.out.substr(one.out.find("\"summary\"")), key)) << key;
+        const std::string findings = one.out.substr(one.out.find("\"finding_summary\""));
+        const std::string mine = line.substr(line.find("\"findings\""));
+        for (const char* key : {"error", "warning", "note", "structure", "characters", "dates", "files", "images"})
+            EXPECT_EQ(JsonNumber(mine, key), JsonNumber(findings, key)) << key;
         EXPECT_EQ(JsonNumber(line, "problem_count"),
                   JsonNumber(one.out.substr(one.out.find("\"summary\"")), "problems"));
     }
@@ -192,9 +198,22 @@ TEST(CliBatch, ChecksEverySampleAsTheSingleCheckDoes) {
     EXPECT_EQ(row[1], "不備あり");
     EXPECT_EQ(row[5], "12");
     EXPECT_EQ(row[6], "7");
+    // Every row has the header's columns, and the findings columns hold the JSON line's counts.
+    const CsvRow& header = rows.Rows()[0];
+    const auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    ASSERT_LT(column("指摘 画像"), header.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const CsvRow& cells = rows.Rows()[i + 1];
+        ASSERT_EQ(cells.size(), header.size()) << lines[i];
+        const std::string mine = lines[i].substr(lines[i].find("\"findings\""));
+        EXPECT_EQ(cells[column("指摘 エラー")], std::to_string(JsonNumber(mine, "error"))) << lines[i];
+        EXPECT_EQ(cells[column("指摘 画像")], std::to_string(JsonNumber(mine, "images"))) << lines[i];
+    }
 
     // The lines for people end with the totals.
-    EXPECT_NE(r.out.find("納品 18 件（不備なし 11、不備あり 5、読み込めない 2、検査失敗 0）、写真 84 枚"),
+    EXPECT_NE(r.out.find("納品 18 件（不備なし 10、不備あり 6、読み込めない 2、検査失敗 0）、写真 84 枚"),
               std::string::npos)
         << r.out;
 }
@@ -209,6 +228,23 @@ TEST(CliBatch, GivesTheSameLinesWhateverTheNumberOfJobs) {
     }
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(Lines(runs[0]).size(), std::size(test::kSampleNames));
+}
+
+// With --strict a warning fails a delivery in the run as it fails the check of it alone.
+TEST(CliBatch, StrictCountsWarningsAsTheSingleCheckDoes) {
+    ScratchDir dir;
+    auto r = RunCliIn(dir, {"check", kSamples.string(), "--recursive", "--json", "--strict"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    int warningsOnly = 0;
+    for (const std::string& line : Lines(r.out)) {
+        SCOPED_TRACE(line);
+        const std::string path = JsonString(line, "path");
+        const int plain = RunCliIn(dir, {"check", path}).exitCode;
+        EXPECT_EQ(JsonNumber(line, "exit"), RunCliIn(dir, {"check", path, "--strict"}).exitCode);
+        if (plain == 0 && JsonNumber(line, "exit") == 1) ++warningsOnly;
+    }
+    // Some sample passes without --strict and fails with it, or this shows nothing.
+    EXPECT_GT(warningsOnly, 0);
 }
 
 TEST(CliBatch, ExitStatusAndRefusals) {

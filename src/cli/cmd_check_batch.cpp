@@ -47,7 +47,7 @@ namespace {
 
 constexpr const char* kBatchUsage =
     "usage: velview-cli check ROOT --recursive [--jobs N] [--jsonl OUT.jsonl] [--csv OUT.csv] [--json] "
-    "[--standard ID|CODE]";
+    "[--standard ID|CODE] [--strict]";
 constexpr std::size_t kWindow = 64;
 // Deliveries handed to a worker at once: the next one waits in its input while it checks one,
 // so it never idles until this process gets to run again.
@@ -58,6 +58,7 @@ struct BatchOptions {
     std::string root, standard, jsonl, csv;
     int jobs = 0;
     bool json = false;
+    bool strict = false;
 };
 
 bool ParseJobs(const std::string& s, int& jobs) {
@@ -72,6 +73,8 @@ bool ParseBatchOptions(const Args& args, BatchOptions& o) {
         if (a == "--recursive") continue;
         if (a == "--json") {
             o.json = true;
+        } else if (a == "--strict") {
+            o.strict = true;
         } else if (a == "--jobs" && hasValue) {
             if (!ParseJobs(args[++i], o.jobs)) {
                 Error("--jobs takes a number from 1 to " + std::to_string(kMaxJobs));
@@ -138,7 +141,7 @@ int RunWorker(const BatchOptions& o) {
         }
         path = in.substr(0, nul);
         in.erase(0, nul + 1);
-        const std::string summary = EncodeSummary(SummarizeDelivery(path, o.standard, standards, start));
+        const std::string summary = EncodeSummary(SummarizeDelivery(path, o.standard, standards, start, o.strict));
         if (!WriteAll(1, std::to_string(summary.size()) + "\n" + summary)) return 2;
     }
 }
@@ -182,6 +185,7 @@ bool StartWorker(Worker& w, const BatchOptions& o) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     std::vector<std::string> all = {program.string(), "check", "--batch-worker"};
     if (!o.standard.empty()) all.insert(all.end(), {"--standard", o.standard});
+    if (o.strict) all.push_back("--strict");
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -434,8 +438,10 @@ bool IsBatchCheck(const Args& args) {
 int CheckBatchCommand(const Args& args) {
     BatchOptions o;
     if (std::find(args.begin(), args.end(), "--batch-worker") != args.end()) {
-        for (std::size_t i = 0; i + 1 < args.size(); ++i)
-            if (args[i] == "--standard") o.standard = args[i + 1];
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--standard" && i + 1 < args.size()) o.standard = args[i + 1];
+            if (args[i] == "--strict") o.strict = true;
+        }
         return RunWorker(o);
     }
     if (!ParseBatchOptions(args, o)) return 2;

@@ -53,16 +53,19 @@ const std::vector<CommandHelp>& CommandHelps() {
          "medium root holding one, a folder of media; none is counted twice) and checks each as check does, "
          "in worker processes that hold one delivery each. A line per delivery and the totals go to standard "
          "output, in the order of the folder names; on a terminal a progress line goes to standard error. A "
-         "delivery that cannot be read is reported and the run goes on.",
+         "delivery that cannot be read is reported and the run goes on. Every family of findings runs.",
          {{"--jobs N", "worker processes (1 to 64; default: the number of cores)."},
           {"--jsonl OUT",
            "write one JSON object per delivery and line: path, status (clean, faults, unreadable, "
-           "failed), exit, the standard, photos, faults by kind, load problems, error, milliseconds."},
+           "failed), exit, the standard, photos, faults by kind, findings by severity and family, load problems, "
+           "error, milliseconds."},
           {"--csv OUT", "write the same as a CP932 CSV table with a header row."},
           {"--json", "print the JSON lines on standard output instead of the lines for people."},
+          {"--strict", "warnings of the findings fail a delivery as errors do."},
           kStandard},
          "every delivery found is clean",
-         "some delivery has a fault or load problems, could not be read, or its check failed",
+         "some delivery has a fault, load problems or an error finding (with --strict also a warning), could "
+         "not be read, or its check failed",
          "no delivery found, bad arguments, an output file cannot be written"},
         {{"info DIR [--json]"},
          "everything read from a delivery",

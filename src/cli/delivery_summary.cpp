@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "checks/findings.h"
 #include "cli/delivery_loader.h"
 #include "cli/json_writer.h"
 #include "data/ei_control.h"
@@ -42,7 +43,7 @@ DeliverySummary UncheckedDelivery(const std::string& folder, DeliveryStatus stat
 }
 
 DeliverySummary SummarizeDelivery(const std::string& folder, const std::string& standard, const TEntTypeList& standards,
-                                  const TEntType& startStandard) {
+                                  const TEntType& startStandard, bool strict) {
     const auto start = std::chrono::steady_clock::now();
     auto finish = [&](DeliverySummary s) {
         s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -76,12 +77,17 @@ DeliverySummary SummarizeDelivery(const std::string& folder, const std::string& 
         s.notes = report.notes;
         s.faultsByKind = report.faultsByKind;
         s.ruleMaster = report.ruleMaster;
+        const FindingsReport findings = CheckFindings(format, report.files);
+        s.findingsBySeverity = findings.bySeverity;
+        s.findingsByFamily = findings.byFamily;
+        const int errors = findings.bySeverity[static_cast<std::size_t>(Severity::Error)];
+        const int warnings = findings.bySeverity[static_cast<std::size_t>(Severity::Warning)];
         // The same rule as the check of one delivery: a delivery that could not be read
         // completely never passes, and counts as unreadable when nothing was read.
         if (!format.Problems.empty())
             s.exitCode = format.Photos.Count() > 0 ? 1 : 2;
         else
-            s.exitCode = report.photosWithFaults > 0 ? 1 : 0;
+            s.exitCode = report.photosWithFaults > 0 || errors > 0 || (strict && warnings > 0) ? 1 : 0;
         s.status = s.exitCode == 0   ? DeliveryStatus::Clean
                    : s.exitCode == 1 ? DeliveryStatus::Faults
                                      : DeliveryStatus::Unreadable;
@@ -115,6 +121,12 @@ std::string SummaryJson(const DeliverySummary& s) {
         w.Field(FaultKindName(static_cast<FaultKind>(k)), s.faultsByKind[static_cast<std::size_t>(k)]);
     w.EndObject();
     w.Field("rule_master", RuleMasterKey(s.ruleMaster));
+    w.Key("findings").BeginObject();
+    for (int k = 0; k < kSeverityCount; ++k)
+        w.Field(SeverityKey(static_cast<Severity>(k)), s.findingsBySeverity[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < kFindingFamilyCount; ++k)
+        w.Field(FamilyKey(static_cast<FindingFamily>(k)), s.findingsByFamily[static_cast<std::size_t>(k)]);
+    w.EndObject();
     w.Field("problem_count", s.problemCount);
     w.Key("problems").BeginArray();
     for (const LoadProblem& p : s.problems)
@@ -136,7 +148,13 @@ std::string SummaryJson(const DeliverySummary& s) {
 CsvRow SummaryCsvHeader() {
     CsvRow row = {"納品フォルダ", "結果", "適用基準", "適用基準コード", "データ", "写真", "不備のある写真"};
     for (int k = 0; k < kFaultKindCount; ++k) row.push_back(FaultKindShortText(static_cast<FaultKind>(k)));
-    for (const char* h : {"注記", "読み込みの問題", "ミリ秒", "内容"}) row.push_back(h);
+    row.push_back("注記");
+    // The findings by severity ("指摘 エラー" …) and by family ("指摘 構造" …), as in the JSON line.
+    for (int k = 0; k < kSeverityCount; ++k)
+        row.push_back(std::string("指摘 ") + SeverityText(static_cast<Severity>(k)));
+    for (int k = 0; k < kFindingFamilyCount; ++k)
+        row.push_back(std::string("指摘 ") + FamilyText(static_cast<FindingFamily>(k)));
+    for (const char* h : {"読み込みの問題", "ミリ秒", "内容"}) row.push_back(h);
     return row;
 }
 
@@ -151,6 +169,8 @@ CsvRow SummaryCsvRow(const DeliverySummary& s) {
     for (int k = 0; k < kFaultKindCount; ++k)
         row.push_back(std::to_string(s.faultsByKind[static_cast<std::size_t>(k)]));
     row.push_back(std::to_string(s.notes));
+    for (int n : s.findingsBySeverity) row.push_back(std::to_string(n));
+    for (int n : s.findingsByFamily) row.push_back(std::to_string(n));
     row.push_back(std::to_string(s.problemCount));
     row.push_back(std::to_string(static_cast<long long>(s.seconds * 1000.0 + 0.5)));
     // What a person reads first: why it could not be read, else its first load problem.
@@ -165,7 +185,9 @@ std::string SummaryText(const DeliverySummary& s) {
         return line;
     }
     line += "  写真 " + std::to_string(s.photos) + " 枚、不備のある写真 " + std::to_string(s.photosWithFaults) +
-            " 枚、読み込みの問題 " + std::to_string(s.problemCount) + " 件（" + s.standardName + "）";
+            " 枚、指摘 エラー " + std::to_string(s.findingsBySeverity[static_cast<std::size_t>(Severity::Error)]) +
+            " 件・警告 " + std::to_string(s.findingsBySeverity[static_cast<std::size_t>(Severity::Warning)]) +
+            " 件、読み込みの問題 " + std::to_string(s.problemCount) + " 件（" + s.standardName + "）";
     return line;
 }
 
@@ -227,6 +249,8 @@ std::string EncodeSummary(const DeliverySummary& s) {
     Put(out, s.notes);
     for (int n : s.faultsByKind) Put(out, n);
     Put(out, static_cast<long long>(s.ruleMaster));
+    for (int n : s.findingsBySeverity) Put(out, n);
+    for (int n : s.findingsByFamily) Put(out, n);
     Put(out, s.problemCount);
     Put(out, static_cast<long long>(s.problems.size()));
     for (const LoadProblem& p : s.problems) {
@@ -250,7 +274,10 @@ bool DecodeSummary(std::string_view text, DeliverySummary& s) {
               r.Get(s.standardCode) && r.Get(s.standardName) && r.Get(s.standardMessage) && r.Get(s.photos) &&
               r.Get(s.photosWithFaults) && r.Get(s.notes);
     for (int& n : s.faultsByKind) ok = ok && r.Get(n);
-    ok = ok && r.Get(ruleMaster) && r.Get(s.problemCount) && r.Get(problems);
+    ok = ok && r.Get(ruleMaster);
+    for (int& n : s.findingsBySeverity) ok = ok && r.Get(n);
+    for (int& n : s.findingsByFamily) ok = ok && r.Get(n);
+    ok = ok && r.Get(s.problemCount) && r.Get(problems);
     if (!ok || status < 0 || status > static_cast<int>(DeliveryStatus::Failed) || ruleMaster < 0 ||
         ruleMaster > static_cast<int>(RuleMaster::Transcribed) || problems > kMaxProblemsListed)
         return false;

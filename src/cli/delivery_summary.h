@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/delivery_check.h"
+#include "checks/finding.h"
 #include "data/load_problem.h"
 #include "exchange/csv_io.h"
 
@@ -21,7 +22,8 @@ namespace velview::cli {
 // The outcome of one delivery, from the best to the worst.
 enum class DeliveryStatus {
     Clean,       // read completely, no fault
-    Faults,      // a photo has a fault, or the data file had load problems but photos were read
+    Faults,      // a photo has a fault or an error finding (with `strict` also a warning), or the
+                 // data file had load problems but photos were read
     Unreadable,  // nothing could be read (no data, the data file unreadable or empty)
     Failed,      // the check itself ended abnormally (the worker process died)
 };
@@ -43,6 +45,9 @@ struct DeliverySummary {
     int notes = 0;
     std::array<int, kFaultKindCount> faultsByKind{};
     RuleMaster ruleMaster = RuleMaster::NotRun;
+    // The findings of the checks of the delivery as a whole, by severity and by family.
+    std::array<int, kSeverityCount> findingsBySeverity{};
+    std::array<int, kFindingFamilyCount> findingsByFamily{};
     int problemCount = 0;               // load problems in all
     std::vector<LoadProblem> problems;  // the first kMaxProblemsListed of them
     std::string error;                  // why nothing could be read (Unreadable, Failed)
@@ -52,9 +57,10 @@ struct DeliverySummary {
 // Loads and checks one delivery folder as `velview-cli check` does: the standard named
 // (`standard`, an id or code, from `standards`), else the one `startStandard` becomes for the
 // data. The current standard is set to `startStandard` first, so that the result never depends
-// on the deliveries checked before in the same process. Never throws for a bad delivery.
+// on the deliveries checked before in the same process. Every family of findings runs; with
+// `strict` a warning fails the delivery as an error does. Never throws for a bad delivery.
 DeliverySummary SummarizeDelivery(const std::string& folder, const std::string& standard, const TEntTypeList& standards,
-                                  const TEntType& startStandard);
+                                  const TEntType& startStandard, bool strict);
 
 // A summary of a delivery that could not be checked at all (status Unreadable or Failed).
 DeliverySummary UncheckedDelivery(const std::string& folder, DeliveryStatus status, std::string error);
