@@ -150,7 +150,7 @@ TEST(CliBatch, ChecksEverySampleAsTheSingleCheckDoes) {
     ScratchDir dir;
     const fs::path jsonl = dir / "out.jsonl", csv = dir / "out.csv";
     auto r = RunCliIn(dir, {"check", kSamples.string(), "--recursive", "--jobs", "2", "--jsonl", jsonl.string(),
-                            "--csv", csv.string()});
+                            "--summary-csv", csv.string()});
     // Samples with deliberate faults and broken ones: a result to look at.
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const std::string written = test::ReadBytes(jsonl);
@@ -251,7 +251,8 @@ TEST(CliBatch, ExitStatusAndRefusals) {
     ScratchDir dir;
     MakeDelivery(dir / "clean" / "one" / "PHOTO");
     MakeDelivery(dir / "clean" / "two");
-    auto ok = RunCliIn(dir, {"check", (dir / "clean").string(), "--recursive", "--csv", (dir / "t.csv").string()});
+    auto ok =
+        RunCliIn(dir, {"check", (dir / "clean").string(), "--recursive", "--summary-csv", (dir / "t.csv").string()});
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_NE(ok.out.find("納品 2 件（不備なし 2、"), std::string::npos) << ok.out;
 
@@ -269,9 +270,16 @@ TEST(CliBatch, ExitStatusAndRefusals) {
     EXPECT_NE(in.err.find("would be written into the delivery"), std::string::npos) << in.err;
     EXPECT_FALSE(fs::exists(inside));
     fs::create_directory(dir / "a-folder");
-    EXPECT_EQ(RunCliIn(dir, {"check", (dir / "clean").string(), "--recursive", "--csv", (dir / "a-folder").string()})
-                  .exitCode,
-              2);
+    EXPECT_EQ(
+        RunCliIn(dir, {"check", (dir / "clean").string(), "--recursive", "--summary-csv", (dir / "a-folder").string()})
+            .exitCode,
+        2);
+    // --csv means the faults and findings of one delivery; a run over many does not give it a
+    // second meaning, and says what to use instead.
+    auto csv = RunCliIn(dir, {"check", (dir / "clean").string(), "--recursive", "--csv", (dir / "x.csv").string()});
+    EXPECT_EQ(csv.exitCode, 2);
+    EXPECT_NE(csv.err.find("--summary-csv"), std::string::npos) << csv.err;
+    EXPECT_FALSE(fs::exists(dir / "x.csv"));
     // No temporary file is left beside the targets.
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_NE(e.path().filename().string().front(), '.') << e.path();

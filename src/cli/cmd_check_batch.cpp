@@ -1,6 +1,6 @@
 // velview-cli check ROOT --recursive: every delivery below a folder, checked by worker
 // processes (the library keeps one loaded delivery and one current standard per process), with
-// one summary per delivery as JSON lines, a CP932 CSV table and lines for people.
+// one summary per delivery as JSON lines, a CP932 CSV table (--summary-csv) and lines for people.
 //
 // Each worker is this program started again as "check --batch-worker": it reads delivery
 // folders (each ended by a NUL byte) on its standard input and answers each with the length
@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBatchUsage =
-    "usage: velview-cli check ROOT --recursive [--jobs N] [--jsonl OUT.jsonl] [--csv OUT.csv] [--json] "
+    "usage: velview-cli check ROOT --recursive [--jobs N] [--jsonl OUT.jsonl] [--summary-csv OUT.csv] [--json] "
     "[--standard ID|CODE] [--strict]";
 constexpr std::size_t kWindow = 64;
 // Deliveries handed to a worker at once: the next one waits in its input while it checks one,
@@ -55,7 +55,7 @@ constexpr std::size_t kInFlight = 2;
 constexpr int kMaxJobs = 64;
 
 struct BatchOptions {
-    std::string root, standard, jsonl, csv;
+    std::string root, standard, jsonl, summaryCsv;
     int jobs = 0;
     bool json = false;
     bool strict = false;
@@ -82,8 +82,15 @@ bool ParseBatchOptions(const Args& args, BatchOptions& o) {
             }
         } else if (a == "--jsonl" && hasValue) {
             o.jsonl = args[++i];
-        } else if (a == "--csv" && hasValue) {
-            o.csv = args[++i];
+        } else if (a == "--summary-csv" && hasValue) {
+            o.summaryCsv = args[++i];
+        } else if (a == "--csv") {
+            // --csv lists every fault and finding of one delivery; the table of a run over many
+            // has a row per delivery and a name of its own, so that no option means two things.
+            Error(
+                "--csv lists the faults and findings of one delivery (check DIR --csv OUT.csv); with --recursive, "
+                "--summary-csv OUT.csv writes a row per delivery");
+            return false;
         } else if (a == "--standard" && hasValue) {
             o.standard = args[++i];
         } else if (o.root.empty() && a.rfind("--", 0) != 0) {
@@ -273,8 +280,8 @@ public:
     bool OpenOutputs() {
         try {
             if (!o_.jsonl.empty()) jsonl_ = std::make_unique<OutputFile>(o_.jsonl);
-            if (!o_.csv.empty()) {
-                csv_ = std::make_unique<OutputFile>(o_.csv);
+            if (!o_.summaryCsv.empty()) {
+                csv_ = std::make_unique<OutputFile>(o_.summaryCsv);
                 csv_->Write(text::EncodeCp932(CsvLine(SummaryCsvHeader())).bytes);
             }
         } catch (const IoError& e) {
@@ -406,7 +413,7 @@ private:
             const std::string line = CsvLine(SummaryCsvRow(s));
             const text::Cp932Encoded enc = text::EncodeCp932(line);
             if (!enc.ok())
-                Warn(o_.csv + ": " + text::DescribeCharAt(line, enc.badOffsets.front()) +
+                Warn(o_.summaryCsv + ": " + text::DescribeCharAt(line, enc.badOffsets.front()) +
                      " cannot be stored in Shift_JIS; written as \"?\" in the row of " + s.path);
             csv_->Write(enc.bytes);
         }
@@ -462,7 +469,7 @@ int CheckBatchCommand(const Args& args) {
         return 2;
     }
     // Nothing is ever written into a delivery.
-    for (const std::string& out : {o.jsonl, o.csv}) {
+    for (const std::string& out : {o.jsonl, o.summaryCsv}) {
         if (out.empty()) continue;
         for (const std::string& d : found.folders)
             if (Inside(out, d)) {

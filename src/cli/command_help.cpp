@@ -46,7 +46,8 @@ const std::vector<CommandHelp>& CommandHelps() {
          "severity error (or, with --strict, warning)",
          "no delivery, nothing could be read, bad arguments, the CSV cannot be written or would land in the "
          "delivery"},
-        {{"check ROOT --recursive [--jobs N] [--jsonl OUT] [--csv OUT]"},
+        {{"check ROOT --recursive [--jobs N] [--jsonl OUT] [--summary-csv OUT]",
+          "      [--json] [--strict] [--standard ID|CODE]"},
          "check every delivery below ROOT in parallel; one JSON\n"
          "line and CSV row per delivery (exit 1: any not clean)",
          "Finds every delivery at or below ROOT (a PHOTO folder or CSV delivery, a construction folder or "
@@ -59,7 +60,9 @@ const std::vector<CommandHelp>& CommandHelps() {
            "write one JSON object per delivery and line: path, status (clean, faults, unreadable, "
            "failed), exit, the standard, photos, faults by kind, findings by severity and family, load problems, "
            "error, milliseconds."},
-          {"--csv OUT", "write the same as a CP932 CSV table with a header row."},
+          {"--summary-csv OUT",
+           "write the same as a CP932 CSV table, a header row and a row per delivery (--csv, which lists the "
+           "faults and findings of one delivery, is refused here)."},
           {"--json", "print the JSON lines on standard output instead of the lines for people."},
           {"--strict", "warnings of the findings fail a delivery as errors do."},
           kStandard},
