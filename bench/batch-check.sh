@@ -6,7 +6,9 @@
 # DELIVERIES to 200, PHOTOS (per delivery) to 500. Writes DELIVERIES edition-5 deliveries
 # (make-big-delivery.py, the same PHOTO.XML in each, the photo files as hard links to one small
 # JPEG per delivery, so the check finds them) and measures, best of RUNS (default 3) runs each:
-#   - the check of one delivery alone (`check DIR`, a process of its own), in photos per second;
+#   - the check of one delivery alone (`check DIR`, a process of its own), in photos per second:
+#     SINGLE (default 20) deliveries checked one after another, as a shell loop over the
+#     deliveries would (GNU time's 10 ms would not resolve one of them);
 #   - the whole folder with --jobs 1 and --jobs 2 (and --jobs N for N in JOBS, default "1 2");
 # then prints photos per second, each figure's ratio to --jobs 1 and to the single check, and
 # the peak resident memory of the largest process (GNU time, /usr/bin/time). Needs python3.
@@ -20,6 +22,7 @@ deliveries=${2:-200}
 photos=${3:-500}
 runs=${RUNS:-3}
 jobs_list=${JOBS:-"1 2"}
+singles=${SINGLE:-20}
 
 for tool in /usr/bin/time python3; do
     command -v "$tool" >/dev/null 2>&1 || {
@@ -93,9 +96,12 @@ measure() {
 }
 
 busy0=$(busy_ticks) own0=$(own_ticks) start_ns=$(now)
-single=$(measure "$cli" check "$tmp/all/0001") || exit 1
-single_rate=$(awk -v t="${single% *}" -v n="$photos" 'BEGIN { printf "%.0f", n / t }')
-printf '%-34s %8s s %10s photos/s %8s KB peak\n' "check, one delivery of $photos" "${single% *}" \
+[ "$singles" -le "$deliveries" ] || singles=$deliveries
+printf '#!/bin/sh\nfor d in "$@"; do "%s" check "$d" >/dev/null || [ $? -eq 1 ] || exit 2; done\n' "$cli" \
+    >"$tmp/singles.sh"
+single=$(measure sh "$tmp/singles.sh" $(seq -f "$tmp/all/%04g" 1 "$singles")) || exit 1
+single_rate=$(awk -v t="${single% *}" -v n="$((singles * photos))" 'BEGIN { printf "%.0f", n / t }')
+printf '%-34s %8s s %10s photos/s %8s KB peak\n' "check DIR, $singles deliveries in turn" "${single% *}" \
     "$single_rate" "${single#* }"
 one_rate=''
 for j in $jobs_list; do
