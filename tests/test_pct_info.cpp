@@ -166,6 +166,32 @@ TEST_F(RecordChecks, RequiredLengthAndColours) {
     EXPECT_TRUE(r.IsRequiredFault(fld::PctYMD));
 }
 
+// Results cached on a record follow a change of the standard without being cleared by hand:
+// another standard made current, and an edit of the standard in use made in place.
+TEST_F(RecordChecks, CachedResultsFollowAChangeOfTheStandard) {
+    Use(5, "113112222131213211123");
+    TEIPctInfo r;
+    r.SetField(fld::PctKRX, "");
+    EXPECT_FALSE(r.IsRequiredFault(fld::PctKRX));  // 工種区分予備 optional: cached now
+    TEntType required = CurrentStandard();
+    required.Items(ItemGroup::Photo).SetLevel(10, 1);
+    SetCurrentStandard(required);
+    EXPECT_TRUE(r.IsRequiredFault(fld::PctKRX)) << "a stale result of the old standard";
+    EXPECT_EQ(CheckColour(r, 10), CellColour::Rgb(255, 187, 187));
+
+    // 代表写真 holds "0" or "1" while the standard asks for it; an edit of its level made in
+    // place counts once it is noted.
+    r.SetField(fld::DaiPct, "x");
+    EXPECT_TRUE(r.IsClassFault(fld::DaiPct));
+    CurrentStandard().Items(ItemGroup::Photo).SetLevel(17, 4);
+    NoteStandardChanged();
+    EXPECT_FALSE(r.IsClassFault(fld::DaiPct));
+    // And back, through the context's own invalidation.
+    CurrentStandard().Items(ItemGroup::Photo).SetLevel(17, 1);
+    InvalidateCheckContext();
+    EXPECT_TRUE(r.IsClassFault(fld::DaiPct));
+}
+
 TEST_F(RecordChecks, TypeOneFlagIsALengthAndClassFault) {
     Use(1, "11123112221333222232223233333331222");
     TEIPctInfo r;

@@ -33,7 +33,7 @@ OpenResult LoadDelivery(TEIControl& control, const DeliveryFolderChoice& folder,
             r.message = "no standard with id or code '" + choice.idOrCode + "'";
             return r;
         }
-        CurrentStandard() = *named;
+        SetCurrentStandard(*named);
     }
     control.SetKnownMedia(folder.media);
     control.Examine(folder.dataFolder);

@@ -14,15 +14,17 @@ namespace velview {
 namespace {
 
 // Everything of the current standard that the context depends on. Compared for every record
-// check, so it is compared in place rather than built as a text.
+// check, so it is compared in place rather than built as a text. The epoch covers a change
+// made through SetCurrentStandard; the fields also catch an assignment made in place.
 struct ContextKey {
-    std::string code, need;
+    std::string code, need, kind;
     int dtdVer = 0;
     bool chkKsh = false;
     unsigned generation = 0;
-    bool Matches(const TEntType& s, unsigned gen) const {
-        return dtdVer == s.dtdVer && chkKsh == s.chkKsh && generation == gen && code == s.code &&
-               need == s.Items(ItemGroup::Photo).Need();
+    std::uint32_t epoch = 0;
+    bool Matches(const TEntType& s, unsigned gen, std::uint32_t ep) const {
+        return epoch == ep && dtdVer == s.dtdVer && chkKsh == s.chkKsh && generation == gen && code == s.code &&
+               need == s.Items(ItemGroup::Photo).Need() && kind == s.Items(ItemGroup::Photo).Kind();
     }
 };
 
@@ -222,17 +224,24 @@ int CheckContext::Level(int f) const {
 std::shared_ptr<const CheckContext> CurrentCheckContext() {
     const TEntType& s = CurrentStandard();
     const unsigned generation = TEntInfo::Instance().Generation();
+    const std::uint32_t epoch = StandardEpoch();
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_context || !g_key.Matches(s, generation)) {
+    if (!g_context || !g_key.Matches(s, generation, epoch)) {
         g_context = Build(s);
-        g_key = {s.code, s.Items(ItemGroup::Photo).Need(), s.dtdVer, s.chkKsh, generation};
+        g_key = {
+            s.code, s.Items(ItemGroup::Photo).Need(), s.Items(ItemGroup::Photo).Kind(), s.dtdVer, s.chkKsh, generation,
+            epoch};
     }
     return g_context;
 }
 
 void InvalidateCheckContext() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_context.reset();
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_context.reset();
+    }
+    // The records' cached results were made under the old context.
+    NoteStandardChanged();
 }
 
 int ItemOfField(int f) { return CurrentCheckContext()->ItemOf(f); }
@@ -246,6 +255,11 @@ int ItemMaxLength(int item) {
 }
 
 std::uint64_t TCustomPctInfo::Mask(Check check) const {
+    // Results made under another standard are forgotten all at once.
+    if (const std::uint32_t epoch = StandardEpoch(); masksEpoch_ != epoch) {
+        masks_.fill(0);
+        masksEpoch_ = epoch;
+    }
     std::uint64_t& m = masks_[static_cast<std::size_t>(check)];
     if (m & (std::uint64_t(1) << 63)) return m;
     auto c = CurrentCheckContext();

@@ -98,7 +98,8 @@ public:
     TPctFileInfo* FileInfo() const { return fileInfo_; }
     void SetFileInfo(TPctFileInfo* f) { fileInfo_ = f; }
 
-    // --- checks against the current standard (cached until ClearCheckCache) ---
+    // --- checks against the current standard (cached until ClearCheckCache or a change of the
+    // standard, StandardEpoch) ---
     // Character: a character the delivery's files cannot hold (not in CP932), any field.
     enum class Check { Required = 0, Length = 1, Class = 2, Prefix = 3, Character = 4 };
     bool IsFault(Check c, int f) const;
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<std::array<TPIStrings, 9>> lists_;
     TPctFileInfo* fileInfo_ = nullptr;
     mutable std::array<std::uint64_t, 5> masks_{};
+    mutable std::uint32_t masksEpoch_ = 0;  // the StandardEpoch the masks were made under
     std::array<std::uint8_t, kFieldCount> states_{};
     int station_ = -1;
     std::uint64_t selection_ = 0;

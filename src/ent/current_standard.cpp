@@ -1,5 +1,6 @@
 #include "ent/current_standard.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "common/ext_registry.h"
@@ -11,6 +12,7 @@ namespace velview {
 namespace {
 
 TEntType g_current;
+std::atomic<std::uint32_t> g_epoch{1};
 bool g_fixedByFile = false;
 std::mutex g_builtInMutex;
 std::vector<std::string> g_builtInText;
@@ -55,6 +57,14 @@ const TEntType* FindById(const TEntTypeList& list, const std::string& id) {
 }  // namespace
 
 TEntType& CurrentStandard() { return g_current; }
+
+void SetCurrentStandard(const TEntType& standard) {
+    g_current = standard;
+    NoteStandardChanged();
+}
+
+std::uint32_t StandardEpoch() { return g_epoch.load(std::memory_order_acquire); }
+void NoteStandardChanged() { g_epoch.fetch_add(1, std::memory_order_acq_rel); }
 bool StandardFixedByFile() { return g_fixedByFile; }
 
 void SetBuiltInStandardText(std::vector<std::string> lines) {
@@ -116,7 +126,7 @@ void ChooseCurrentStandard(const TEntTypeList& list, const std::filesystem::path
         TEntType candidate;
         try {
             if (candidate.LoadFromFile(fixed.string()) && list.HasCode(candidate.code)) {
-                g_current = candidate;
+                SetCurrentStandard(candidate);
                 g_fixedByFile = true;
                 return;
             }
@@ -125,7 +135,7 @@ void ChooseCurrentStandard(const TEntTypeList& list, const std::filesystem::path
         }
     }
     const std::string id = ViewerSettings().ReadString("CurETID", "000C0020");
-    if (const TEntType* e = FindById(list, id)) g_current = *e;
+    if (const TEntType* e = FindById(list, id)) SetCurrentStandard(*e);
 }
 
 std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, const TEntTypeList& list, bool remember) {
@@ -152,7 +162,7 @@ std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, con
     const TEntType* chosen = FindById(list, reg.ReadString(value, fallback));
     if (chosen && !fits(*chosen)) chosen = FindById(list, fallback);
     if (!chosen) return std::nullopt;
-    g_current = *chosen;
+    SetCurrentStandard(*chosen);
     if (remember) reg.WriteString("CurETID", g_current.id);
     return "使用する適用基準（案）を '" + g_current.name + "' に設定します。";
 }
@@ -179,7 +189,7 @@ std::optional<std::string> MatchStandardToGuideline(const DeliveryKind& data, st
             if (e->id == last) chosen = e;
     }
     if (!chosen) return std::nullopt;
-    g_current = *chosen;
+    SetCurrentStandard(*chosen);
     if (remember) ViewerSettings().WriteString("CurETID", g_current.id);
     return "適用要領基準 '" + std::string(guideline) + "' に合わせて、使用する適用基準（案）を '" + g_current.name +
            "' に設定します。";

@@ -2,6 +2,7 @@
 // standards), the choice at start-up, and the switch to a standard that fits loaded data.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,8 +13,17 @@
 
 namespace velview {
 
-// The single current standard of the process.
+// The single current standard of the process. Change it through SetCurrentStandard, so that
+// what was checked against the old one is checked again.
 TEntType& CurrentStandard();
+// Makes a copy of the standard current and counts the change.
+void SetCurrentStandard(const TEntType& standard);
+// Counts the changes of the current standard and of what the checks read along with it (the
+// standard-dependent information, the relation-check switch). Cached check results carry the
+// count they were made under and are made again when it moved.
+std::uint32_t StandardEpoch();
+// Counts a change made in place (an edit of the standard in use, a switch the checks read).
+void NoteStandardChanged();
 // Set when the current standard came from "VELVIEW.TIN" beside the program.
 bool StandardFixedByFile();
 
