@@ -9,6 +9,7 @@
 #include "ent/item_layouts.h"
 #include "ent/program_runtime.h"
 #include "ent/standard_flags.h"
+#include "ent/standard_items.h"
 
 namespace velview::cli {
 namespace {
@@ -20,35 +21,6 @@ std::string Pad(const std::string& s, std::size_t width) {
 }
 
 void Print(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
-
-struct ItemRow {
-    std::string name;
-    int level;
-    int cls;
-    int maxLength;
-};
-
-std::vector<ItemRow> GroupRows(const TEntType& e, ItemGroup g, const StandardDependentFlags& f) {
-    const ItemLayout layout = LayoutFor(e.dtdVer, e.code, f.IsHokkaidoSuiRinH27);
-    std::vector<NamedItem> named;
-    if (g == ItemGroup::Basic) {
-        named = BasicItems(layout, e.code);
-    } else if (g == ItemGroup::Construction) {
-        named = ConstructionItems(e.dtdVer, e.VariantClass(), e.code);
-    } else {
-        const auto names = PhotoItemNames(layout, f.IsKokH22);
-        for (std::size_t i = 0; i < names.size(); ++i)
-            named.push_back({names[i], PhotoItemMaxLength(layout, e.code, f.MaxExtLength_Pic, f.MaxExtLength,
-                                                          static_cast<int>(i))});
-    }
-    const TEntItems& items = e.Items(g);
-    std::vector<ItemRow> rows;
-    for (int i = 0; i < items.Count(); ++i) {
-        const NamedItem* n = i < static_cast<int>(named.size()) ? &named[static_cast<std::size_t>(i)] : nullptr;
-        rows.push_back({n ? n->name : std::string(), items.Level(i), items.Class(i), n ? n->maxLength : 0});
-    }
-    return rows;
-}
 
 // The fields that name a standard, shared by the list and the detail.
 JsonWriter& Identity(JsonWriter& w, const TEntType& e) {
@@ -139,7 +111,7 @@ int Show(const TEntType& e, bool json) {
             .Field("work_type_check", e.chkKsh);
         for (const Group& g : groups) {
             w.Key(g.key).BeginArray();
-            for (const ItemRow& r : GroupRows(e, g.g, *flags))
+            for (const StandardItemRow& r : StandardItemRows(e, g.g))
                 w.BeginObject()
                     .Field("name", r.name)
                     .Field("level", r.level)
@@ -173,13 +145,13 @@ int Show(const TEntType& e, bool json) {
     Print("base name: " + e.baseName + "\n");
     if (const std::string g = GuidelineOfStandard(e); !g.empty()) Print("適用要領基準: " + g + "\n");
     for (const Group& g : groups) {
-        const auto rows = GroupRows(e, g.g, *flags);
+        const auto rows = StandardItemRows(e, g.g);
         Print(std::string("\n") + g.title + " (" + std::to_string(rows.size()) + " items)\n");
         if (rows.empty()) continue;
         Print("  " + Pad("#", 4) + Pad("項目", 26) + Pad("必要度", 8) + Pad("文字種", 40) +
               LengthColumnTitle(e.dtdVer) + "\n");
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const ItemRow& r = rows[i];
+            const StandardItemRow& r = rows[i];
             Print("  " + Pad(std::to_string(i + 1), 4) + Pad(r.name, 26) +
                   Pad(std::to_string(r.level) + " " + LevelMark(r.level), 8) +
                   Pad(std::to_string(r.cls) + " " + ClassLabel(layout, e.dtdVer, r.cls), 40) +

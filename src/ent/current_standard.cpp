@@ -27,15 +27,6 @@ std::vector<std::pair<std::string, std::string>> StoredGenerations() {
     return g;
 }
 
-// Whether a standard can check data of this document type and variant.
-bool FitsData(const TEntType& e, const DeliveryKind& data) {
-    const int t = data.dtdType;
-    if (t == 1) return e.dtdVer == 1;
-    if (t == 2) return e.VariantClass() == data.variantClass;
-    if (t == 3 || t == 4) return e.dtdVer == 3 || e.dtdVer == 4;
-    return e.dtdVer == 5;
-}
-
 // The settings value that remembers the standard last used for this kind of data, and the
 // fallback id when it names none that fits.
 std::pair<const char*, const char*> RememberedValueOf(const DeliveryKind& data) {
@@ -138,27 +129,25 @@ void ChooseCurrentStandard(const TEntTypeList& list, const std::filesystem::path
     if (const TEntType* e = FindById(list, id)) SetCurrentStandard(*e);
 }
 
-std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, const TEntTypeList& list, bool remember) {
-    const TEntType& cur = g_current;
+bool StandardFitsDelivery(const TEntType& e, const DeliveryKind& data) {
     const int t = data.dtdType;
     const int v = data.variantClass;
     // Data without a document type gives nothing to match against.
-    if (t <= 0) return std::nullopt;
-    bool kept = false;
-    if (t == 1) kept = cur.dtdVer == 1;
+    if (t <= 0) return true;
+    if (t == 1) return e.dtdVer == 1;
     // Expressway data: the company-layout standards go with deliveries that carry
     // "PHOTO04.DTD", the older expressway standards with those that do not.
-    else if (t == 2)
-        kept = cur.VariantClass() == v && (v != 5 || IsExpresswayLayoutCode(cur.code) == data.hasPhoto04Dtd);
-    else if (t == 3 || t == 4)
-        kept = cur.VariantClass() == 6 || cur.VariantClass() == 7;
-    else
-        kept = cur.dtdVer == 5;
-    if (kept) return std::nullopt;
+    if (t == 2) return e.VariantClass() == v && (v != 5 || IsExpresswayLayoutCode(e.code) == data.hasPhoto04Dtd);
+    if (t == 3 || t == 4) return e.VariantClass() == 6 || e.VariantClass() == 7;
+    return e.dtdVer == 5;
+}
+
+std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, const TEntTypeList& list, bool remember) {
+    if (StandardFitsDelivery(g_current, data)) return std::nullopt;
 
     TExtRegistry reg = ViewerSettings();
     const auto [value, fallback] = RememberedValueOf(data);
-    auto fits = [&](const TEntType& e) { return FitsData(e, data); };
+    auto fits = [&](const TEntType& e) { return StandardFitsDelivery(e, data); };
     const TEntType* chosen = FindById(list, reg.ReadString(value, fallback));
     if (chosen && !fits(*chosen)) chosen = FindById(list, fallback);
     if (!chosen) return std::nullopt;
@@ -179,7 +168,8 @@ std::optional<std::string> MatchStandardToGuideline(const DeliveryKind& data, st
     if (GuidelineOfStandard(g_current) == guideline) return std::nullopt;
     std::vector<const TEntType*> carriers;
     for (int i = 0; i < list.Count(); ++i)
-        if (FitsData(list.At(i), data) && GuidelineOfStandard(list.At(i)) == guideline) carriers.push_back(&list.At(i));
+        if (StandardFitsDelivery(list.At(i), data) && GuidelineOfStandard(list.At(i)) == guideline)
+            carriers.push_back(&list.At(i));
     const TEntType* chosen = carriers.size() == 1 ? carriers.front() : nullptr;
     if (carriers.size() > 1) {
         // Several carry it (a user standard made from a built-in one): the one last used for

@@ -50,6 +50,12 @@ struct DeliveryKind {
     bool hasPhoto04Dtd = false;  // the delivery folder holds "PHOTO04.DTD"
 };
 
+// Whether the standard can check data of this kind: the same document type (edition 3 and 4
+// data take either), for edition-2 data the same variant class, and for expressway data the
+// company layout exactly when the delivery carries "PHOTO04.DTD". Data of no document type
+// fit every standard.
+bool StandardFitsDelivery(const TEntType& standard, const DeliveryKind& data);
+
 // Keeps the current standard when it fits the data, else switches to the stored standard of
 // that kind of data (or its fallback) and, with `remember`, writes "CurETID". Returns the
 // message to show after a switch.

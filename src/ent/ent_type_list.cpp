@@ -5,9 +5,6 @@
 #include "common/tree_ini.h"
 
 namespace velview {
-namespace {
-constexpr const char* kUserGroup = "4,-1,0";
-}
 
 TEntTypeList::TEntTypeList(TEntTypeList&& other) noexcept { *this = std::move(other); }
 
@@ -67,14 +64,14 @@ bool TEntTypeList::HasCode(std::string_view code) const {
 int TEntTypeList::AddTemplateById(std::string_view selectorId) {
     const int i = Add();
     At(i).ApplyTemplate(selectorId);
-    At(i).groupIdx = kUserGroup;
+    At(i).groupIdx = kUserGroupIdx;
     return i;
 }
 
 int TEntTypeList::AddTemplateByKind(int kind) {
     const int i = Add();
     At(i).ApplyTemplateKind(kind);
-    At(i).groupIdx = kUserGroup;
+    At(i).groupIdx = kUserGroupIdx;
     return i;
 }
 
@@ -88,7 +85,7 @@ int TEntTypeList::Duplicate(int index) {
     if (!Peek(index)) return -1;
     auto copy = std::make_unique<TEntType>(At(index));
     copy->NewId();
-    copy->groupIdx = kUserGroup;
+    copy->groupIdx = kUserGroupIdx;
     return Adopt(std::move(copy));
 }
 
@@ -125,7 +122,7 @@ void TEntTypeList::MergeBuiltIns(const TEntTypeList& builtIns) {
                 // The user changed a built-in standard: the change is kept as a standard of
                 // the user's own, and the built-in comes back beside it.
                 At(same).NewId();
-                At(same).groupIdx = kUserGroup;
+                At(same).groupIdx = kUserGroupIdx;
             }
         }
         if (overwritten) continue;

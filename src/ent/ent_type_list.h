@@ -12,6 +12,9 @@
 
 namespace velview {
 
+// The group every standard made by the program gets: the user group, no district, no field.
+inline constexpr const char* kUserGroupIdx = "4,-1,0";
+
 class TEntTypeList : public TExtList<TEntType> {
 public:
     TEntTypeList() = default;
