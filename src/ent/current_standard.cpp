@@ -74,20 +74,76 @@ TEntTypeList BuiltInStandards() {
     return list;
 }
 
+namespace {
+
+// One stored generation of the user list: absent (no length), read, or present but unreadable
+// (its bytes and the reason kept).
+struct StoredGeneration {
+    bool present = false;
+    bool readable = false;
+    TEntTypeList list;
+    std::string bytes;
+    std::string problem;
+};
+
+StoredGeneration ReadGeneration(const TExtRegistry& reg, const std::string& lengthName,
+                                const std::string& stringsName) {
+    StoredGeneration g;
+    const int length = reg.ReadInteger(lengthName, 0);
+    if (length < 1) return g;
+    g.present = true;
+    const auto value = settings_store::Read(reg.Key(), stringsName);
+    if (!value) {
+        g.problem = stringsName + " is missing while " + lengthName + " is " + std::to_string(length);
+        return g;
+    }
+    g.bytes = value->data;
+    // A text value is taken as it is, as the store reads one; binary data must be as long as
+    // its length value says, or it belongs to another write.
+    if (value->type == settings_store::ValueType::Binary && value->data.size() != static_cast<std::size_t>(length)) {
+        g.problem = stringsName + " holds " + std::to_string(value->data.size()) + " bytes, " + lengthName + " says " +
+                    std::to_string(length);
+        return g;
+    }
+    // The stored list is CP932 text, as every file of the program.
+    const auto decoded = text::DecodeCp932(g.bytes);
+    if (!decoded.ok()) {
+        g.problem = stringsName + ": byte " + std::to_string(decoded.badOffsets.front()) + " is no CP932 text";
+        return g;
+    }
+    try {
+        g.list.Parse(SplitLines(decoded.utf8));
+    } catch (const EStandardFormat& e) {
+        g.problem = stringsName + ": " + e.what();
+        g.list.Clear();
+        return g;
+    }
+    g.readable = true;
+    return g;
+}
+
+// Where a newest generation that did not read is kept, so that saving never destroys it.
+constexpr const char* kUnreadStrings = "ETStringsUnread";
+constexpr const char* kUnreadLength = "ETLengthUnread";
+
+}  // namespace
+
 TEntTypeList LoadStandardList(std::vector<std::string>* problems) {
     TEntTypeList user;
-    TExtRegistry reg = ViewerSettings();
+    const TExtRegistry reg = ViewerSettings();
+    bool newestUnread = false;
     for (const auto& [lengthName, stringsName] : StoredGenerations()) {
-        const int length = reg.ReadInteger(lengthName, 0);
-        if (length < 1) continue;
-        const std::string bytes = reg.ReadBinaryString(stringsName, "", static_cast<std::size_t>(length));
-        try {
-            // The stored list is CP932 text, as every file of the program.
-            user.Parse(SplitLines(text::DecodeCp932(bytes).utf8));
-        } catch (const EStandardFormat& e) {
-            if (problems) problems->push_back("stored standards (" + stringsName + "): " + e.what());
-            user.Clear();
+        StoredGeneration g = ReadGeneration(reg, lengthName, stringsName);
+        if (!g.present) continue;
+        if (!g.readable) {
+            // An older generation is better than none; the unread one is kept when saving.
+            if (problems)
+                problems->push_back("stored standards not read (" + g.problem + ")" +
+                                    (newestUnread ? "" : "; an older stored list is used if there is one"));
+            newestUnread = true;
+            continue;
         }
+        user = std::move(g.list);
         break;
     }
     user.ReduceToUserGroup();
@@ -95,19 +151,41 @@ TEntTypeList LoadStandardList(std::vector<std::string>* problems) {
     return user;
 }
 
-void SaveUserStandards(TEntTypeList& list) {
+Outcome<StoreStatus> SaveUserStandards(const TEntTypeList& list) {
+    Outcome<StoreStatus> r;
     TEntTypeList users;
     for (int i = 0; i < list.Count(); ++i)
         if (list.At(i).IsUserGroup()) users.AddCopy(list.At(i));
     std::string text;
     for (const std::string& l : users.Serialize()) text += l + "\r\n";
-    auto enc = text::EncodeCp932(text);
-    if (!enc.ok())
-        throw IoError("a user standard holds " + text::DescribeCharAt(text, enc.badOffsets.front()) +
-                      ", which the stored list cannot hold");
-    TExtRegistry reg = ViewerSettings();
-    reg.WriteBinaryString("ETStringsG", enc.bytes, enc.bytes.size());
-    reg.WriteInteger("ETLengthG", static_cast<int>(enc.bytes.size()));
+    const auto enc = text::EncodeCp932(text);
+    if (!enc.ok()) {
+        r.code = StoreStatus::NotStored;
+        r.message = "ユーザー形式の適用基準（案）を保存できませんでした。\r\r保存できない文字 " +
+                    text::DescribeCharAt(text, enc.badOffsets.front()) + " があります。";
+        return r;
+    }
+    const TExtRegistry reg = ViewerSettings();
+    using settings_store::Value;
+    using settings_store::ValueType;
+    std::vector<std::pair<std::string_view, Value>> values;
+    values.emplace_back("ETStringsG", Value{ValueType::Binary, enc.bytes, 0});
+    values.emplace_back("ETLengthG", Value{ValueType::Integer, {}, static_cast<std::int32_t>(enc.bytes.size())});
+    // The newest generation that did not read is kept aside before it is replaced.
+    StoredGeneration newest = ReadGeneration(reg, "ETLengthG", "ETStringsG");
+    if (newest.present && !newest.readable) {
+        values.emplace_back(kUnreadStrings, Value{ValueType::Binary, newest.bytes, 0});
+        values.emplace_back(kUnreadLength,
+                            Value{ValueType::Integer, {}, static_cast<std::int32_t>(newest.bytes.size())});
+    }
+    try {
+        // Length and list land together: a length of another write would make the list unreadable.
+        settings_store::WriteAll(reg.Key(), values);
+    } catch (const std::exception& e) {
+        r.code = StoreStatus::NotStored;
+        r.message = std::string("ユーザー形式の適用基準（案）を保存できませんでした。\r\r") + e.what();
+    }
+    return r;
 }
 
 void ChooseCurrentStandard(const TEntTypeList& list, const std::filesystem::path& programFolder) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outcome.h"
 #include "ent/ent_type.h"
 #include "ent/ent_type_list.h"
 
@@ -31,12 +32,16 @@ bool StandardFixedByFile();
 void SetBuiltInStandardText(std::vector<std::string> lines);
 TEntTypeList BuiltInStandards();
 
-// The user's standards from the settings store (the newest stored generation), reduced to the
-// user group and merged with the built-ins. A stored list that cannot be read is reported in
-// `problems` and left out.
+// The user's standards from the settings store (the newest stored generation: "ETStringsG",
+// "ETStringsF", "ETStrings16" … "ETStrings2", "ETStrings"), reduced to the user group and
+// merged with the built-ins. A generation that cannot be read is reported in `problems` and
+// the next older one is used.
 TEntTypeList LoadStandardList(std::vector<std::string>* problems = nullptr);
-// Stores the user group of the list ("ETStringsG" with its byte length in "ETLengthG").
-void SaveUserStandards(TEntTypeList& list);
+// Stores the user group of the list: "ETStringsG" with its byte length in "ETLengthG", both in
+// one write; the older generations stay as they are. A newest generation that did not read is
+// kept under "ETStringsUnread" / "ETLengthUnread" first.
+enum class StoreStatus { Stored, NotStored };
+Outcome<StoreStatus> SaveUserStandards(const TEntTypeList& list);
 
 // Chooses the current standard at start-up: "VELVIEW.TIN" in `programFolder` when it loads
 // and its code is in the list; else the entry of "CurETID" (default "000C0020"); else the
