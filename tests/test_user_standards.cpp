@@ -2,13 +2,22 @@
 // edits, deletion and the choice against loaded data.
 #include <gtest/gtest.h>
 
+#include "common/ext_registry.h"
 #include "common/text_encoding.h"
+#include "common/tree_ini.h"
 #include "ent/ent_info.h"
+#include "ent/standard_file.h"
 #include "ent/standard_items.h"
 #include "ent/user_standards.h"
+#include "test_support.h"
 
 namespace velview {
 namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::ScratchDir;
+using test::WriteBytes;
 
 TEntType Standard(const char* id, const char* code, int dtd, const char* group, const char* name) {
     TEntType e;
@@ -272,6 +281,214 @@ TEST(UserStandards, WorkTypeLevelsOfEveryLayout) {
               0u);
     EXPECT_EQ(WorkTypeCheckCaption(need), "写真区分の記入目安に従って、工種・種別・細別の入力状態のチェックを行う");
     TEntInfo::Instance().ReplaceContent({});
+}
+
+std::string StoredText(const TEntTypeList& list) {
+    TEntTypeList copy;
+    for (int i = 0; i < list.Count(); ++i) copy.AddCopy(list.At(i));
+    std::string text;
+    for (const auto& l : copy.Serialize()) text += l + "\r\n";
+    return text::EncodeCp932(text).bytes;
+}
+
+// Saving writes the newest generation only, length and list together; a newest generation that
+// does not read is reported, an older one is used, and saving keeps the unread one aside.
+TEST(UserStandardStore, GenerationsAreKeptAndADamagedListIsNeverLostSilently) {
+    ScratchDir dir;
+    SetBuiltInStandardText({});
+    TExtRegistry reg("frmViewer");
+    TEntTypeList old;
+    old.AddCopy(Standard("OLD00001", "C00002005", 5, "4,-1,0", "古い[版]"));
+    const std::string oldBytes = StoredText(old);
+    reg.WriteBinaryString("ETStrings15", oldBytes, oldBytes.size());
+    reg.WriteInteger("ETLength15", static_cast<int>(oldBytes.size()));
+
+    TEntTypeList list = LoadStandardList();
+    ASSERT_EQ(list.Count(), 1);
+    list.AddCopy(Standard("NEW00001", "C00002005", 5, "4,-1,0", "新しい[版]"));
+    list.AddCopy(Standard("BUILTIN1", "C00002005", 5, "0,-1,1", "組込み[版]"));  // never stored
+    ASSERT_TRUE(SaveUserStandards(list).Ok());
+    EXPECT_EQ(reg.ReadBinaryString("ETStrings15", "", oldBytes.size()), oldBytes) << "older generations stay";
+    std::vector<std::string> problems;
+    TEntTypeList back = LoadStandardList(&problems);
+    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.At(1).name, "新しい[版]");
+
+    // A newest list whose length does not match (written by another version, or half a write
+    // of an older one): reported, the older list is used, and a save keeps it aside.
+    const std::string newest = reg.ReadBinaryString("ETStringsG", "", reg.ReadInteger("ETLengthG", 0));
+    reg.WriteInteger("ETLengthG", static_cast<int>(newest.size()) + 5);
+    problems.clear();
+    back = LoadStandardList(&problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("ETStringsG holds"), std::string::npos) << problems[0];
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.At(0).name, "古い[版]");
+    ASSERT_TRUE(SaveUserStandards(back).Ok());
+    EXPECT_EQ(reg.ReadBinaryString("ETStringsUnread", "", newest.size()), newest);
+    EXPECT_EQ(LoadStandardList().Count(), 1);
+
+    // A list the stored form cannot hold is refused with nothing written.
+    const std::string before = reg.ReadBinaryString("ETStringsG", "", reg.ReadInteger("ETLengthG", 0));
+    TEntTypeList odd;
+    odd.AddCopy(Standard("EMOJI001", "C00002005", 5, "4,-1,0", "絵😀[版]"));
+    const auto refused = SaveUserStandards(odd);
+    EXPECT_EQ(refused.code, StoreStatus::NotStored);
+    EXPECT_NE(refused.message.find("U+1F600"), std::string::npos) << refused.message;
+    EXPECT_EQ(reg.ReadBinaryString("ETStringsG", "", reg.ReadInteger("ETLengthG", 0)), before);
+}
+
+TEST(UserStandardStore, AStoreThatCannotBeWrittenIsReported) {
+    ScratchDir dir;
+    WriteBytes(dir / "file", "x");
+    SetSettingsStoreFolder(dir / "file" / "Lumora");  // below a regular file: no folder can be made
+    TEntTypeList list;
+    list.AddCopy(Standard("USER0001", "C00002005", 5, "4,-1,0", "私の[版]"));
+    const auto r = SaveUserStandards(list);
+    EXPECT_EQ(r.code, StoreStatus::NotStored);
+    EXPECT_EQ(r.message.rfind("ユーザー形式の適用基準（案）を保存できませんでした。", 0), 0u) << r.message;
+}
+
+// A standard saved on its own reads back with its content; damaged and foreign files are
+// refused with the dialog's message, the file and what was wrong.
+TEST(StandardFile, ExportAndReadBackInBothForms) {
+    ScratchDir dir;
+    TEntType e = Standard("USER0001", "C00002005", 5, "4,-1,0", "私の基準[令和5年3月版]");
+    e.Items(ItemGroup::Photo).SetNeed("113112222131213211123");
+    e.Items(ItemGroup::Photo).SetKind("324344444442444473344");
+    for (const char* name : {"std.tin", "std.ini"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(ExportStandard(e, dir / name).Ok());
+        const StandardFileResult back = ReadStandardFile(dir / name);
+        ASSERT_TRUE(back.Ok()) << back.message;
+        EXPECT_TRUE(back.standard.Equals(e, kCompareName | kCompareId | kCompareDtdType | kCompareBaseName));
+        EXPECT_EQ(back.standard.groupIdx, "4,-1,0");
+    }
+    EXPECT_EQ(ReadBytes(dir / "std.ini").rfind("[EntType]\r\nVersion=100\r\nID=USER0001\r\n", 0), 0u);
+    // Nothing but the target is written; a folder as target is an error, not a crash.
+    EXPECT_EQ(ExportStandard(e, dir.path()).code, StandardExportStatus::NotWritten);
+    TEntType newer = e;
+    newer.version = "600";
+    EXPECT_EQ(ExportStandard(newer, dir / "newer.tin").code, StandardExportStatus::NewerVersion);
+    EXPECT_FALSE(fs::exists(dir / "newer.tin"));
+    EXPECT_EQ(ProposedStandardFileName(Standard("X", "C", 5, "", "A/B:C[版]")), "適用基準（案）（A_B_C[版]）.tin");
+}
+
+TEST(StandardFile, DamagedAndForeignFilesAreRefused) {
+    ScratchDir dir;
+    TEntType good = Standard("USER0001", "C00002005", 5, "4,-1,0", "私の[版]");
+    ASSERT_TRUE(ExportStandard(good, dir / "good.tin").Ok());
+    const std::string bytes = ReadBytes(dir / "good.tin");
+    TTreeIni list;
+    list.Values("EntType0000").WriteString("ID", "X");
+    list.SetModified(true);
+    list.SaveFile((dir / "list.tin").string(), SaveForce::Always);
+    const auto ini = [&](const char* name, std::string text) {
+        WriteBytes(dir / name, text::EncodeCp932(text).bytes);
+        return dir / name;
+    };
+    struct Case {
+        const char* what;
+        fs::path file;
+        const char* detail;
+        StandardFileStatus status = StandardFileStatus::NotAStandardFile;
+    } cases[] = {
+        {"missing", dir / "none.tin", "ファイルがありません。"},
+        {"a folder", dir.path(), "通常のファイルではありません。"},
+        {"cut short",
+         [&] {
+             WriteBytes(dir / "short.tin", bytes.substr(0, bytes.size() - 7));
+             return dir / "short.tin";
+         }(),
+         "設定ファイルとして読めません"},
+        {"a JPEG named .tin",
+         [&] {
+             WriteBytes(dir / "photo.tin", "\xff\xd8\xff\xe0\x00\x10JFIF");
+             return dir / "photo.tin";
+         }(),
+         "設定ファイルとして読めません"},
+        {"a list of standards", dir / "list.tin", "「EntType」セクションがありません。"},
+        {"another settings file", ini("other.ini", "[Backup Info]\r\nEIType=etVel\r\n"),
+         "「EntType」セクションがありません。"},
+        {"DTDVer no number", ini("dtd.ini", "[EntType]\r\nDTDVer=five\r\n"), "DTDVer 'five' は数値ではありません。"},
+        {"DTDVer out of range", ini("dtd9.ini", "[EntType]\r\nDTDVer=9\r\n"), "DTDVer 9 は文書型 1～5"},
+        {"letters for levels", ini("need.ini", "[EntType]\r\nDTDVer=5\r\nPctNeed=11x\r\n"), "PctNeed / PctKind"},
+        {"newer definition", ini("new.ini", "[EntType]\r\nVersion=600\r\nDTDVer=5\r\n"), "Version 600",
+         StandardFileStatus::NewerVersion},
+        {"not CP932",
+         [&] {
+             WriteBytes(dir / "bad.ini", "[EntType]\r\nName=\x82\r\nDTDVer=5\r\n");
+             return dir / "bad.ini";
+         }(),
+         "Shift_JIS として読めない文字があります"},
+        {"too large",
+         [&] {
+             WriteBytes(dir / "big.tin", std::string(kMaxStandardFileBytes + 1, ' '));
+             return dir / "big.tin";
+         }(),
+         "大きすぎます"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StandardFileResult r = ReadStandardFile(c.file);
+        EXPECT_EQ(r.code, c.status);
+        EXPECT_NE(r.detail.find(c.detail), std::string::npos) << r.detail;
+        const char* lead =
+            c.status == StandardFileStatus::NewerVersion
+                ? "指定した適用基準（案）ファイルは、バージョンが新しいため\r取り込むことができません。"
+                : "指定したファイルは適用基準（案）ファイルではありません。\r\r別のファイルを指定してください。";
+        EXPECT_EQ(r.message.rfind(lead, 0), 0u) << r.message;
+        EXPECT_NE(r.message.find(c.file.string()), std::string::npos);
+    }
+    EXPECT_TRUE(ReadStandardFile(dir / "good.tin").Ok());
+}
+
+// Results of the comparison decide how a file's standard comes into the list.
+TEST(StandardFile, ImportAddsOrOverwritesAsTheComparisonSays) {
+    TEntTypeList list;
+    list.AddCopy(Standard("BUILTIN1", "C00002005", 5, "0,-1,1", "組込み[版]"));
+    list.AddCopy(Standard("USER0001", "C00002005", 5, "4,-1,0", "私の[版]"));
+    list.AddCopy(Standard("USER0002", "C00002005", 5, "4,-1,0", "使用中[版]"));
+    const TEntType inUse = list.At(2);
+
+    TEntType fresh = Standard("FRESH001", "C00002005", 5, "4,-1,0", "新しい[版]");
+    EXPECT_EQ(ClassifyImport(list, fresh), ImportMatch::New);
+    TEntType sameContent = list.At(1);
+    EXPECT_EQ(ClassifyImport(list, sameContent), ImportMatch::SameContent);
+    sameContent.id = "OTHERID1";
+    EXPECT_EQ(ClassifyImport(list, sameContent), ImportMatch::SameContent) << "another id, same standard";
+    TEntType changedUser = list.At(1);
+    changedUser.Items(ItemGroup::Photo).SetLevel(0, 3);
+    changedUser.name = "私の改[版]";
+    EXPECT_EQ(ClassifyImport(list, changedUser), ImportMatch::ConflictsWithUser);
+    TEntType changedBuiltIn = list.At(0);
+    changedBuiltIn.name = "組込み改[版]";
+    EXPECT_EQ(ClassifyImport(list, changedBuiltIn), ImportMatch::ConflictsWithBuiltIn);
+
+    // Adding: the user group, a new id when the id is taken or malformed.
+    const StandardEdit added = AddImportedStandard(list, changedBuiltIn);
+    ASSERT_TRUE(added.Ok());
+    EXPECT_NE(list.At(added.index).id, "BUILTIN1");
+    EXPECT_EQ(list.At(added.index).groupIdx, kUserGroupIdx);
+    TEntType badId = fresh;
+    badId.id = "../x";
+    EXPECT_NE(list.At(AddImportedStandard(list, badId).index).id, "../x");
+    EXPECT_EQ(list.At(AddImportedStandard(list, fresh).index).id, "FRESH001");
+
+    // Overwriting: only the user's standard of that id, never the one in use.
+    const StandardEdit over = OverwriteWithImported(list, changedUser, inUse);
+    ASSERT_TRUE(over.Ok());
+    EXPECT_EQ(list.At(1).name, "私の改[版]");
+    EXPECT_EQ(list.At(1).id, "USER0001");
+    TEntType changedInUse = inUse;
+    changedInUse.name = "変更[版]";
+    const StandardEdit refused = OverwriteWithImported(list, changedInUse, inUse);
+    EXPECT_EQ(refused.code, StandardEditStatus::InUse);
+    EXPECT_EQ(refused.message, "現在選択されている適用基準（案）には上書きできません。");
+    EXPECT_EQ(list.At(2).name, "使用中[版]");
+    EXPECT_EQ(OverwriteWithImported(list, changedBuiltIn, inUse).code, StandardEditStatus::NotUserGroup);
+    EXPECT_EQ(list.At(0).name, "組込み[版]");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ent/current_standard.h"
 #include "ent/item_layouts.h"
 #include "ent/program_runtime.h"
+#include "ent/standard_file.h"
 #include "ent/standard_flags.h"
 #include "ent/standard_items.h"
 
@@ -167,27 +168,119 @@ int Show(const TEntType& e, bool json) {
     return 0;
 }
 
+// Texts of the library say "\r" for a line break; a terminal wants "\n".
+std::string Lines(std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+int Export(const TEntTypeList& list, const std::string& key, const std::string& out) {
+    const TEntType* e = list.FindByIdOrCode(key);
+    if (!e) {
+        Error("no standard with id or code '" + key + "' (see velview-cli standards list)");
+        return 2;
+    }
+    const auto r = ExportStandard(*e, out);
+    if (!r.Ok()) {
+        Error(Lines(r.message));
+        return 2;
+    }
+    Print("wrote " + out + " (" + e->id + "  " + e->name + ")\n");
+    return 0;
+}
+
+enum class OnConflict { Ask, Add, Overwrite };
+
+// The same steps as the selection dialog's import; where the dialog would ask, the option
+// answers, and without it nothing is changed.
+int Import(TEntTypeList& list, const std::string& file, OnConflict how) {
+    const StandardFileResult read = ReadStandardFile(file);
+    if (!read.Ok()) {
+        Error(Lines(read.message));
+        return 2;
+    }
+    const TEntType& e = read.standard;
+    StandardEdit done;
+    switch (ClassifyImport(list, e)) {
+        case ImportMatch::SameContent:
+            if (how != OnConflict::Add) {
+                Error(Lines(kSameContentQuestion) + "\nnothing imported; --add adds it once more");
+                return 1;
+            }
+            done = AddImportedStandard(list, e);
+            break;
+        case ImportMatch::ConflictsWithUser:
+            if (how == OnConflict::Ask) {
+                Error(std::string(kImportConflictText[0]) + " (" + e.id + ")\nnothing imported; --add adds it as " +
+                      "another standard, --overwrite replaces the listed one");
+                return 1;
+            }
+            done = how == OnConflict::Overwrite ? OverwriteWithImported(list, e, CurrentStandard())
+                                                : AddImportedStandard(list, e);
+            break;
+        case ImportMatch::New:
+        case ImportMatch::ConflictsWithBuiltIn:
+            done = AddImportedStandard(list, e);
+            break;
+    }
+    if (!done.Ok()) {
+        Error(Lines(done.message));
+        return 1;
+    }
+    const auto stored = SaveUserStandards(list);
+    if (!stored.Ok()) {
+        Error(Lines(stored.message));
+        return 2;
+    }
+    const TEntType& in = list.At(done.index);
+    Print("imported " + in.id + "  " + in.name + "\n");
+    return 0;
+}
+
 }  // namespace
 
 int StandardsCommand(const Args& args) {
     bool json = false;
+    std::string out;
+    OnConflict how = OnConflict::Ask;
     Args rest;
-    for (const auto& a : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--json")
             json = true;
+        else if (a == "--out" && i + 1 < args.size())
+            out = args[++i];
+        else if (a == "--add")
+            how = OnConflict::Add;
+        else if (a == "--overwrite")
+            how = OnConflict::Overwrite;
         else
             rest.push_back(a);
     }
     const bool list = rest.size() == 1 && rest[0] == "list";
     const bool show = rest.size() == 2 && rest[0] == "show";
-    if (!list && !show) {
-        Error("usage: velview-cli standards list [--json] | standards show ID|CODE [--json]");
+    const bool exportOne = rest.size() == 2 && rest[0] == "export" && !out.empty();
+    const bool importOne = rest.size() == 2 && rest[0] == "import";
+    if (!list && !show && !exportOne && !importOne) {
+        Error(
+            "usage: velview-cli standards list [--json] | standards show ID|CODE [--json] |\n"
+            "       standards export ID|CODE --out FILE | standards import FILE [--add|--overwrite]");
         return 2;
     }
     ProgramRuntime runtime;
     for (const auto& p : runtime.Problems()) std::fprintf(stderr, "velview-cli: warning: %s\n", p.c_str());
     TEntTypeList standards = runtime.StandardList();
     if (list) return List(standards, json);
+    if (exportOne) return Export(standards, rest[1], out);
+    if (importOne) return Import(standards, rest[1], how);
     const TEntType* e = standards.FindByIdOrCode(rest[1]);
     if (!e) {
         Error("no standard with id or code '" + rest[1] + "' (see velview-cli standards list)");

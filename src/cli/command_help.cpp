@@ -219,6 +219,23 @@ const std::vector<CommandHelp>& CommandHelps() {
          "done",
          "",
          "unknown standard"},
+        {{"standards export ID|CODE --out FILE"},
+         "save one standard as a standard file (.tin, or .ini text)",
+         "The file is written through a temporary file beside it and read back before the command ends.",
+         {{"--out FILE", "the standard file written (.ini: plain text; any other name: encoded)."}},
+         "written",
+         "",
+         "unknown standard, or the file cannot be written"},
+        {{"standards import FILE [--add|--overwrite]"},
+         "add a standard file to the user's standards",
+         "The file is checked whole before anything changes; a damaged or foreign file is refused with "
+         "the reason and the user's standards stay as they were.",
+         {{"--add", "add it even when a standard of the same content or id exists (as a new id)."},
+          {"--overwrite", "replace the user's standard of the same id (never the one in use)."}},
+         "imported",
+         "nothing imported: the same standard or its id exists already (see --add, --overwrite), or the "
+         "import was refused",
+         "the file cannot be read or is no standard file, or the user's standards cannot be saved"},
         {{"help"}, "this text", "", {}, "done", "", ""},
     };
     return kCommands;
