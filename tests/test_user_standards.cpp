@@ -8,6 +8,7 @@
 #include "ent/ent_info.h"
 #include "ent/standard_file.h"
 #include "ent/standard_items.h"
+#include "ent/standard_list_view.h"
 #include "ent/user_standards.h"
 #include "test_support.h"
 
@@ -489,6 +490,123 @@ TEST(StandardFile, ImportAddsOrOverwritesAsTheComparisonSays) {
     EXPECT_EQ(list.At(2).name, "使用中[版]");
     EXPECT_EQ(OverwriteWithImported(list, changedBuiltIn, inUse).code, StandardEditStatus::NotUserGroup);
     EXPECT_EQ(list.At(0).name, "組込み[版]");
+}
+
+// A list like the built-in one: national editions of two agencies, a prefecture, the
+// expressways, the user's own.
+TEntTypeList ViewList() {
+    TEntTypeList list;
+    list.AddCopy(Standard("000C00R5", "C0000R503", 5, "0,-1,1", "国土交通省[令和5年3月版]"));
+    list.AddCopy(Standard("000C0020", "C00002005", 5, "0,-1,1", "国土交通省[平成20年5月版]"));
+    list.AddCopy(Standard("000K0017", "K00001703", 3, "0,-1,2", "国土交通省(港湾空港関係)[平成17年3月版]"));
+    list.AddCopy(Standard("000K0118", "K01001806", 4, "0,0,7", "北海道開発局[平成18年6月版]"));
+    list.AddCopy(Standard("00000002", "N00001504", 2, "0,-1,4", "農林水産省[平成15年4月版]"));
+    list.AddCopy(Standard("000N0017", "N43001704", 2, "0,-1,4", "農林水産省[平成17年4月版]"));
+    list.AddCopy(Standard("000D0018", "D00001807", 2, "1,-1,1", "東・中・西日本高速道路株式会社[平成18年7月版]"));
+    list.AddCopy(Standard("000D0029", "D00002907", 2, "1,-1,1", "東・中・西日本高速道路株式会社[平成29年7月版]"));
+    list.AddCopy(Standard("000P2017", "P20001703", 3, "2,4,1", "福井県[平成17年3月版]"));
+    list.AddCopy(Standard("000P2319", "P20001903", 4, "2,4,5", "福井県[平成19年3月版]"));
+    list.AddCopy(Standard("000TG000", "TG0000000", 3, "3,-1,7", "電子納品対象外[平成16年6月版]"));
+    list.AddCopy(Standard("USER0001", "C00002005", 5, "4,-1,0", "私の[令和5年3月版]"));
+    list.AddCopy(Standard("USER0002", "C00002005", 5, "", "古い形式[版]"));
+    list.AddCopy(Standard("53QE50JC", "C00001904", 4, "0,-1,1", "隠す[版]"));
+    return list;
+}
+
+std::vector<std::string> ShownIds(const TEntTypeList& list, const TEntTypeListMgr& view) {
+    std::vector<std::string> ids;
+    for (int i : view.FCurListIDList()) ids.push_back(list.At(i).id);
+    return ids;
+}
+
+TEST(StandardListView, FiltersByGroupDistrictFieldAndNewestEdition) {
+    const TEntTypeList list = ViewList();
+    TEntTypeListMgr view(list);
+    using Ids = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        StandardFilter filter;
+        Ids ids;
+        int firstNational;  // -1: none
+    } cases[] = {
+        {"national",
+         {0, -1, -1, false},
+         Ids{"000C00R5", "000C0020", "000K0017", "000K0118", "00000002", "000N0017", "53QE50JC"},
+         -1},
+        {"national, newest", {0, -1, -1, true}, Ids{"000C00R5", "000K0017", "000K0118", "00000002", "000N0017"}, -1},
+        {"agencies", {1, -1, -1, true}, Ids{"000D0029"}, -1},
+        {"prefectures, no district", {2, -1, -1, false}, Ids{}, -1},
+        {"prefectures, no field", {2, 4, -1, false}, Ids{}, -1},
+        {"福井, general works", {2, 4, 0, false}, Ids{"000P2017", "000P2319", "000C00R5", "000C0020"}, 2},
+        {"福井, general works, newest", {2, 4, 0, true}, Ids{"000P2319", "000C00R5"}, 1},
+        {"福井, agriculture", {2, 4, 2, false}, Ids{"000P2319", "00000002", "000N0017"}, 1},
+        {"another district", {2, 5, 0, false}, Ids{"000C00R5", "000C0020"}, 0},
+        {"outside delivery", {3, -1, -1, true}, Ids{"000TG000"}, -1},
+        {"user, with the group-less one", {4, -1, -1, true}, Ids{"USER0001", "USER0002"}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.Filter(c.filter);
+        EXPECT_EQ(ShownIds(list, view), c.ids);
+        for (int r = 0; r < view.Count(); ++r)
+            EXPECT_EQ(view.IsNationalRow(r), c.firstNational >= 0 && r >= c.firstNational);
+    }
+    // The standard in use that the filter hides: the view goes to its own group once.
+    view.FilterShowing({0, -1, -1, false}, list.At(list.IndexOfId("USER0001")));
+    EXPECT_EQ(view.CurrentFilter().group, 4);
+    EXPECT_EQ(view.RowOfId("USER0001"), 0);
+    view.FilterShowing({0, -1, -1, true}, list.At(list.IndexOfId("000C0020")));
+    EXPECT_EQ(view.CurrentFilter(), (StandardFilter{0, -1, 0, false})) << "its group, every edition";
+    EXPECT_GE(view.RowOfId("000C0020"), 0);
+
+    EXPECT_EQ(RowText(list.At(0), 2, true).number, "[3]");
+    EXPECT_EQ(RowText(list.At(0), 2, false).number, "3");
+    EXPECT_EQ(RowText(list.At(0), 0, false).base, "国土交通省");
+    EXPECT_EQ(RowText(list.At(0), 0, false).edition, "令和5年3月版");
+}
+
+TEST(StandardListView, TheFilterIsKeptPerKindOfStandard) {
+    ScratchDir dir;
+    const TEntTypeList list = ViewList();
+    const TEntType& five = list.At(list.IndexOfId("000C00R5"));
+    const TEntType& fukui = list.At(list.IndexOfId("000P2319"));
+    const TEntType& ndk = list.At(list.IndexOfId("000D0029"));
+    EXPECT_EQ(FilterSuffix(five), "5");
+    EXPECT_EQ(FilterSuffix(fukui), "3");
+    EXPECT_EQ(FilterSuffix(ndk), "NDK14");
+    EXPECT_EQ(FilterSuffix(list.At(list.IndexOfId("00000002"))), "Nou15");
+    // Nothing stored: the standard's own group, district and lowest field.
+    EXPECT_EQ(LoadStandardFilter(fukui, false), (StandardFilter{2, 4, 0, false}));
+    SaveStandardFilter(five, {2, 6, 1, true});
+    EXPECT_EQ(LoadStandardFilter(five, false), (StandardFilter{2, 6, 1, true}));
+    EXPECT_EQ(TExtRegistry("frmViewer").ReadString("GroupIdx5"), "2,6,1");
+    EXPECT_EQ(LoadStandardFilter(fukui, false), (StandardFilter{2, 4, 0, false})) << "another kind keeps its own";
+    EXPECT_EQ(LoadStandardFilter(five, true), (StandardFilter{0, -1, 0, false})) << "a fixed standard shows its own";
+    TExtRegistry("frmViewer").WriteString("GroupIdx5", "9,0,0");
+    EXPECT_EQ(LoadStandardFilter(five, false).group, 0) << "a stored group out of range";
+}
+
+TEST(StandardListView, GuidanceFollowsTheFilter) {
+    struct Case {
+        StandardFilter filter;
+        bool empty;
+        const char* first;
+        bool swatch;
+    } cases[] = {
+        {{0, -1, -1, false}, false, "この工事に適用する適用基準（案）を選択してください。", false},
+        {{1, -1, -1, false}, false, "この工事に適用する適用基準（案）を選択してください。", false},
+        {{2, -1, -1, false}, true, "「地区」を選択してください。", false},
+        {{2, 3, -1, false}, true, "「工事分野」を選択してください。", false},
+        {{2, 3, 0, false}, false, "発注元の「基準(案)」が一覧にない場合は、", true},
+        {{4, -1, -1, false}, false, "ユーザー形式を使用する場合は、以下の中から選択してください。", false},
+        {{4, -1, -1, false}, true, "記入必要度やデータ表現の変更が必要な場合は、適用基準（案）", false},
+    };
+    for (const auto& c : cases) {
+        const StandardGuidance g = GuidanceFor(c.filter, c.empty);
+        ASSERT_FALSE(g.lines.empty());
+        EXPECT_EQ(g.lines[0], c.first);
+        EXPECT_EQ(g.swatch, c.swatch);
+    }
 }
 
 }  // namespace
