@@ -5,7 +5,11 @@
 #include "common/ext_registry.h"
 #include "common/text_encoding.h"
 #include "common/tree_ini.h"
+#include "data/ei_control.h"
+#include "data/open_delivery.h"
+#include "data/standard_match.h"
 #include "ent/ent_info.h"
+#include "ent/program_runtime.h"
 #include "ent/standard_file.h"
 #include "ent/standard_items.h"
 #include "ent/standard_list_view.h"
@@ -607,6 +611,50 @@ TEST(StandardListView, GuidanceFollowsTheFilter) {
         EXPECT_EQ(g.lines[0], c.first);
         EXPECT_EQ(g.swatch, c.swatch);
     }
+}
+
+// The viewer makes the edition switch and offers the one by the delivery's 適用要領基準; the
+// command line makes both.
+TEST(StandardOffer, TheGuidelineSwitchIsOfferedNotMade) {
+    ScratchDir dir;
+    ProgramRuntime runtime;
+    const TEntTypeList list = runtime.StandardList();
+    const TEntType five = list.At(list.IndexOfId("000C0020"));
+    SetCurrentStandard(five);
+    TEIControl control;
+    const std::string ed3 = (test::kSamples / "ed3").string();
+    const OpenResult offered = OpenDelivery(control, ed3, list, {"", false, true});
+    ASSERT_TRUE(offered.Loaded());
+    ASSERT_TRUE(offered.standardMessage);
+    EXPECT_EQ(*offered.standardMessage, "使用する適用基準（案）を '国土交通省[平成18年1月版]' に設定します。");
+    EXPECT_EQ(CurrentStandard().id, "000C0018") << "the edition switch is made";
+    ASSERT_TRUE(offered.guidelineOffer);
+    const StandardMatch& m = *offered.guidelineOffer;
+    EXPECT_EQ(m.byGuideline->code, "C00001606");
+    EXPECT_EQ(
+        m.GuidelineQuestion(CurrentStandard()),
+        "適用要領基準 '土木200406-01' に合わせて、使用する適用基準（案）を '国土交通省[平成16年6月版]' に設定します。"
+        "\r\rよろしいですか？\r（「いいえ」を選ぶと '国土交通省[平成18年1月版]' を使用します。）");
+
+    SetCurrentStandard(five);
+    const OpenResult batch = OpenDelivery(control, ed3, list, {"", false, false});
+    EXPECT_FALSE(batch.guidelineOffer);
+    ASSERT_TRUE(batch.standardMessage);
+    EXPECT_EQ(*batch.standardMessage, m.GuidelineMessage());
+    EXPECT_EQ(CurrentStandard().code, "C00001606");
+    EXPECT_EQ(TExtRegistry("frmViewer").ReadString("CurETID"), "") << "neither run stores a switch without remember";
+
+    // Asked once per delivery: the answers are kept, the newest first, a hundred of them.
+    const std::string key = GuidelineOfferKey(offered.dataFolder, m.guideline);
+    EXPECT_FALSE(GuidelineOfferAnswered(key));
+    NoteGuidelineOfferAnswered(key);
+    EXPECT_TRUE(GuidelineOfferAnswered(key));
+    EXPECT_FALSE(GuidelineOfferAnswered(GuidelineOfferKey(offered.dataFolder, "土木202303-01")));
+    for (int i = 0; i < kGuidelineAnswersKept - 1; ++i) NoteGuidelineOfferAnswered("other" + std::to_string(i));
+    EXPECT_TRUE(GuidelineOfferAnswered(key));
+    NoteGuidelineOfferAnswered("one more");
+    EXPECT_FALSE(GuidelineOfferAnswered(key)) << "the oldest answer goes";
+    SetCurrentStandard(TEntType());
 }
 
 }  // namespace

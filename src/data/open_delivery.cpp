@@ -52,8 +52,15 @@ OpenResult LoadDelivery(TEIControl& control, const DeliveryFolderChoice& folder,
     r.code = result == 0 ? OpenStatus::Loaded : OpenStatus::NotLoaded;
     if (result != 0) r.message = folder.dataFolder + ": the delivery could not be loaded";
     // A standard the user named stays; otherwise the current one is matched to the data.
-    if (r.Loaded() && choice.idOrCode.empty() && standards.Count() > 0)
-        r.standardMessage = MatchStandardToLoadedDelivery(*control.Format(), standards, choice.remember);
+    if (r.Loaded() && choice.idOrCode.empty() && standards.Count() > 0) {
+        if (!choice.offerGuideline) {
+            r.standardMessage = MatchStandardToLoadedDelivery(*control.Format(), standards, choice.remember);
+        } else {
+            StandardMatch m = MatchEditionAndFindGuideline(*control.Format(), standards, choice.remember);
+            r.standardMessage = m.editionMessage;
+            if (m.byGuideline) r.guidelineOffer = std::move(m);
+        }
+    }
     return r;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/outcome.h"
 #include "data/delivery_folder.h"
+#include "data/standard_match.h"
 #include "ent/ent_type_list.h"
 
 namespace velview {
@@ -17,6 +18,9 @@ class TEIControl;
 struct StandardChoice {
     std::string idOrCode;  // a standard named by the user (empty: chosen for the data)
     bool remember = true;  // an automatic switch is stored as the user's choice (false: batch)
+    // The switch by the delivery's 適用要領基準 is found but not made: the caller offers it
+    // (OpenResult::guidelineOffer). The edition switch is always made.
+    bool offerGuideline = false;
 };
 
 enum class OpenStatus {
@@ -28,8 +32,9 @@ enum class OpenStatus {
 };
 
 struct OpenResult : Outcome<OpenStatus> {
-    std::string dataFolder;                      // the folder read (ending in "/")
-    std::optional<std::string> standardMessage;  // the automatic switch that was made, if any
+    std::string dataFolder;                       // the folder read (ending in "/")
+    std::optional<std::string> standardMessage;   // the automatic switch that was made, if any
+    std::optional<StandardMatch> guidelineOffer;  // with offerGuideline: the switch left to the caller
     bool Loaded() const { return code == OpenStatus::Loaded; }
 };
 

@@ -239,28 +239,41 @@ std::string GuidelineOfStandard(const TEntType& standard) {
     return base ? base->Values().ReadString("AplStd") : std::string();
 }
 
-std::optional<std::string> MatchStandardToGuideline(const DeliveryKind& data, std::string_view guideline,
-                                                    const TEntTypeList& list, bool remember) {
-    if (data.dtdType <= 0 || guideline.empty()) return std::nullopt;
+const TEntType* FindStandardForGuideline(const DeliveryKind& data, std::string_view guideline,
+                                         const TEntTypeList& list) {
+    if (data.dtdType <= 0 || guideline.empty()) return nullptr;
     // The standard in use wins whenever it carries the guideline the delivery names.
-    if (GuidelineOfStandard(g_current) == guideline) return std::nullopt;
+    if (GuidelineOfStandard(g_current) == guideline) return nullptr;
     std::vector<const TEntType*> carriers;
     for (int i = 0; i < list.Count(); ++i)
         if (StandardFitsDelivery(list.At(i), data) && GuidelineOfStandard(list.At(i)) == guideline)
             carriers.push_back(&list.At(i));
-    const TEntType* chosen = carriers.size() == 1 ? carriers.front() : nullptr;
-    if (carriers.size() > 1) {
-        // Several carry it (a user standard made from a built-in one): the one last used for
-        // this kind of data decides; without one, nothing is guessed.
-        const std::string last = ViewerSettings().ReadString(RememberedValueOf(data).first, "");
-        for (const TEntType* e : carriers)
-            if (e->id == last) chosen = e;
-    }
-    if (!chosen) return std::nullopt;
-    SetCurrentStandard(*chosen);
-    if (remember) ViewerSettings().WriteString("CurETID", g_current.id);
-    return "適用要領基準 '" + std::string(guideline) + "' に合わせて、使用する適用基準（案）を '" + g_current.name +
+    if (carriers.size() == 1) return carriers.front();
+    // Several carry it (a user standard made from a built-in one): the one last used for this
+    // kind of data decides; without one, nothing is guessed.
+    const std::string last = ViewerSettings().ReadString(RememberedValueOf(data).first, "");
+    for (const TEntType* e : carriers)
+        if (e->id == last) return e;
+    return nullptr;
+}
+
+std::string GuidelineSwitchMessage(std::string_view guideline, const TEntType& standard) {
+    return "適用要領基準 '" + std::string(guideline) + "' に合わせて、使用する適用基準（案）を '" + standard.name +
            "' に設定します。";
+}
+
+void UseStandard(const TEntType& standard, bool remember) {
+    SetCurrentStandard(standard);
+    if (remember) ViewerSettings().WriteString("CurETID", standard.id);
+}
+
+std::optional<std::string> MatchStandardToGuideline(const DeliveryKind& data, std::string_view guideline,
+                                                    const TEntTypeList& list, bool remember) {
+    const TEntType* chosen = FindStandardForGuideline(data, guideline, list);
+    if (!chosen) return std::nullopt;
+    const TEntType standard = *chosen;
+    UseStandard(standard, remember);
+    return GuidelineSwitchMessage(guideline, standard);
 }
 
 void RecordStandardChoice(const TEntType& chosen, const std::optional<DeliveryKind>& loaded) {
@@ -290,6 +303,13 @@ void RecordStandardChoice(const TEntType& chosen, const std::optional<DeliveryKi
     // a standard of another generation.
     if (value == "DTDVer5ETID" && chosen.dtdVer != 5) return;
     if (!value.empty()) reg.WriteString(value, chosen.id);
+}
+
+void RenameStandardReferences(const std::string& oldId, const std::string& newId) {
+    TExtRegistry reg = ViewerSettings();
+    for (const char* value : {"CurETID", "DTDVer1ETID", "DTDVer2ETID", "LastNou15ID", "LastNDK14ID",
+                              "LastNDK14ID_DTD04", "DTDVer3ETID", "DTDVer5ETID"})
+        if (reg.ValueExists(value) && reg.ReadString(value) == oldId) reg.WriteString(value, newId);
 }
 
 }  // namespace velview

@@ -70,11 +70,22 @@ std::optional<std::string> MatchStandardToDelivery(const DeliveryKind& data, con
 // when it names none.
 std::string GuidelineOfStandard(const TEntType& standard);
 // After the document-type match: when the delivery names a guideline that the current
-// standard does not carry, and exactly one standard of the list that fits the data carries it
-// (or, among several, the one last used for this kind of data), that standard becomes current
-// and, with `remember`, is written to "CurETID". Returns the message to show after a switch.
+// standard does not carry, the one standard of the list that fits the data and carries it
+// (or, among several, the one last used for this kind of data); null when the current one
+// stays. Nothing is changed.
+const TEntType* FindStandardForGuideline(const DeliveryKind& data, std::string_view guideline,
+                                         const TEntTypeList& list);
+// "適用要領基準 '…' に合わせて、使用する適用基準（案）を '…' に設定します。"
+std::string GuidelineSwitchMessage(std::string_view guideline, const TEntType& standard);
+// Makes the standard current and, with `remember`, writes it to "CurETID".
+void UseStandard(const TEntType& standard, bool remember);
+// FindStandardForGuideline, and the standard found made current (UseStandard). Returns the
+// message to show after a switch.
 std::optional<std::string> MatchStandardToGuideline(const DeliveryKind& data, std::string_view guideline,
                                                     const TEntTypeList& list, bool remember = true);
+// A standard renamed in the standard dialog got a new id: the settings that named the old one
+// ("CurETID" and the values of each kind of data) name the new one.
+void RenameStandardReferences(const std::string& oldId, const std::string& newId);
 // After the user chose a standard: "CurETID" and the value of the loaded kind of data.
 void RecordStandardChoice(const TEntType& chosen, const std::optional<DeliveryKind>& loadedPhotoXml);
 
