@@ -83,6 +83,9 @@ TEST(ViewerRules, InspectionLossAndStatusTexts) {
     EXPECT_EQ(InsertMediumStatus(""), "");
     EXPECT_EQ(MainWindowTitle(true, "○○橋補修工事"), "撮記堂 XML ビューア - ○○橋補修工事");
     EXPECT_EQ(MainWindowTitle(false, "○○橋補修工事"), "撮記堂 XML ビューア");
+    EXPECT_EQ(MainWindowTitle(true, "○○橋補修工事", "国土交通省[令和5年3月版]"),
+              "撮記堂 XML ビューア - ○○橋補修工事 （適用基準（案）：国土交通省[令和5年3月版]）");
+    EXPECT_EQ(MainWindowTitle(false, "", "私の基準"), "撮記堂 XML ビューア （適用基準（案）：私の基準）");
 }
 
 TEST(ViewerRules, ConstructionFileAndSaveTargets) {

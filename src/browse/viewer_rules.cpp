@@ -78,14 +78,17 @@ std::string InspectionLossText(std::string_view lead, std::string_view question)
 
 const char* const kApplicationTitle = "撮記堂 XML ビューア";
 
-std::string MainWindowTitle(bool photoXmlData, std::string_view constructionName) {
+std::string MainWindowTitle(bool photoXmlData, std::string_view constructionName, std::string_view standardName) {
     std::string t = kApplicationTitle;
     if (photoXmlData && !constructionName.empty()) {
         t += " - ";
         t += constructionName;
     }
+    if (!standardName.empty()) t.append(" （").append(StandardStatus(standardName)).append("）");
     return t;
 }
+
+std::string StandardStatus(std::string_view standardName) { return "適用基準（案）：" + std::string(standardName); }
 
 const char* const kNoDataStatus = "現在のフォルダには、データが保存されていません。 別のフォルダを選択して下さい。";
 const char* const kNoPhotosListed = "該当する写真がありません。";

@@ -47,9 +47,11 @@ bool InspectionDataPresent(const TPctStateList& states);
 std::string InspectionLossText(std::string_view lead, std::string_view question);
 
 // The application title and the main window title (" - " and the construction name for
-// PHOTO.XML data when there is one).
+// PHOTO.XML data when there is one), followed by the standard in use when one is named.
 extern const char* const kApplicationTitle;
-std::string MainWindowTitle(bool photoXmlData, std::string_view constructionName);
+std::string MainWindowTitle(bool photoXmlData, std::string_view constructionName, std::string_view standardName = {});
+// "適用基準（案）：" and the standard's name, for the status bar.
+std::string StandardStatus(std::string_view standardName);
 
 // Status bar texts.
 extern const char* const kNoDataStatus;

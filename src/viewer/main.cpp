@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
         if (!screenshot.isEmpty()) {
             // Nobody is there to answer: every message takes its default answer (OK, and No
             // for a question) and is written to stderr instead of waiting in a box.
+            velview::viewer::SetUnattended(true);
             velview::viewer::SetMessageHandler([](velview::viewer::MessageKind kind, const std::string& text) {
                 std::string line = text;
                 for (char& c : line)

@@ -179,10 +179,19 @@ void MainWindow::CreatePanes() {
 
     status1_ = new QLabel(this);
     status2_ = new QLabel(this);
+    status3_ = new QLabel(this);
+    status3_->setObjectName(QStringLiteral("stbStandard"));
     statusBar()->addWidget(status1_);
     statusBar()->addWidget(status2_, 1);
+    statusBar()->addPermanentWidget(status3_);
 
     connect(tree_, &TreePane::SelectionChanged, this, &MainWindow::RebuildPhotoSequence);
+    // An automatic switch for a delivery: the tree has rebuilt itself; title and listeners follow.
+    connect(tree_, &TreePane::StandardSwitched, this, [this] {
+        UpdateTitle();
+        UpdateStatusBar();
+        emit StandardChanged();
+    });
     connect(tree_, &TreePane::BusyStarted, this, [this] { Action(Cmd::Folder)->setEnabled(false); });
     connect(tree_, &TreePane::BusyEnded, this, [this] { Action(Cmd::Folder)->setEnabled(true); });
     connect(tree_->TreeView(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -450,7 +459,7 @@ void MainWindow::UpdateTitle() {
         name = f->KojiInfo.Get(4);
         if (name.empty()) name = ConstructionNameFromFile(ConstructionFile());
     }
-    setWindowTitle(Q(MainWindowTitle(xml, name)));
+    setWindowTitle(Q(MainWindowTitle(xml, name, CurrentStandard().name)));
     const std::string file = fs::path(ConstructionFile()).filename().string();
     Action(Cmd::ConstructionXml)->setText(QStringLiteral("工事管理情報 - ") + Q(file) + QStringLiteral(" (&X)..."));
     Action(Cmd::PhotoXml)->setEnabled(xml);
@@ -459,6 +468,7 @@ void MainWindow::UpdateTitle() {
 
 void MainWindow::UpdateStatusBar() {
     status1_->setMinimumWidth(leftColumn_->isVisible() ? leftColumn_->width() + 1 : 0);
+    status3_->setText(Q(StandardStatus(CurrentStandard().name)));
     const TDBExpInp* f = Data();
     if (!f) {
         status1_->setText(QString::fromUtf8(kNoDataStatus));
@@ -489,7 +499,9 @@ void MainWindow::UpdateClassStrip() {
     classPath_->setText(path.toHtmlEscaped());
 }
 
-QString MainWindow::StatusText(int panel) const { return panel == 1 ? status1_->text() : status2_->text(); }
+QString MainWindow::StatusText(int panel) const {
+    return panel == 1 ? status1_->text() : panel == 2 ? status2_->text() : status3_->text();
+}
 QString MainWindow::ComboText() const { return photoCombo_->currentText(); }
 QString MainWindow::CounterText() const { return display_->Counter(); }
 

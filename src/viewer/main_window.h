@@ -90,10 +90,17 @@ public:
     bool ConfirmInspectionLoss(const char* lead, const char* question);
     // What the folder command does with a chosen folder (the dialog's result).
     void ChooseFolder(const std::string& folder);
+    // "適用基準（案）選択": the selection dialog, then the list stored and the panes following.
+    void SelectStandard();
 
     // CardSource
     CardData Card(int photo) const override;
     int DtdType() const override;
+
+signals:
+    // The standard in use changed (chosen, edited, or switched for a delivery) and the panes
+    // follow it; windows that show check results follow it too.
+    void StandardChanged();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -108,6 +115,8 @@ private:
     void SaveSettings();
     void UpdateTitle();
     void UpdateStatusBar();
+    // Every pane follows a new standard without reading the delivery again.
+    void FollowStandard();
     void UpdateClassStrip();
     void RepaintLists();
     void ResetInspectionStates();
@@ -165,6 +174,7 @@ private:
     QComboBox* photoCombo_ = nullptr;
     QLabel* status1_ = nullptr;
     QLabel* status2_ = nullptr;
+    QLabel* status3_ = nullptr;  // the standard in use
     std::unique_ptr<CommandTable> commands_;
 };
 

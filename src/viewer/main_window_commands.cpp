@@ -180,6 +180,7 @@ void MainWindow::CreateCommands() {
         grid_->SelectPosition(position_);
     });
     on(Cmd::GridColumns, &MainWindow::GridColumnSettings);
+    on(Cmd::Standard, &MainWindow::SelectStandard);
     on(Cmd::TreeItems, &MainWindow::TreeItemSettings);
     Exclusive(this, {t[Cmd::CommentFindings], t[Cmd::CommentInspected]});
     on(Cmd::CommentFindings, [this] {
@@ -197,7 +198,7 @@ void MainWindow::CreateCommands() {
 
     // The commands whose windows come later are there, and disabled.
     for (Cmd later : {Cmd::HistoryImport, Cmd::HistoryExport, Cmd::FileInfoExport, Cmd::TakeoverImport,
-                      Cmd::TakeoverExport, Cmd::ViewFileInfo, Cmd::Confirm, Cmd::Compare, Cmd::Standard})
+                      Cmd::TakeoverExport, Cmd::ViewFileInfo, Cmd::Confirm, Cmd::Compare})
         t[later]->setEnabled(false);
 
     // The toolbar: the same actions.

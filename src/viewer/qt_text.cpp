@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace velview::viewer {
 
@@ -17,9 +18,22 @@ MessageHandler& Handler() {
     static MessageHandler h;
     return h;
 }
+
+bool& UnattendedFlag() {
+    static bool on = false;
+    return on;
+}
+
+ChoiceHandler& Choices() {
+    static ChoiceHandler h;
+    return h;
+}
 }  // namespace
 
 void SetMessageHandler(MessageHandler handler) { Handler() = std::move(handler); }
+void SetUnattended(bool on) { UnattendedFlag() = on; }
+bool Unattended() { return UnattendedFlag(); }
+void SetChoiceHandler(ChoiceHandler handler) { Choices() = std::move(handler); }
 
 void Information(QWidget* parent, std::string_view text) {
     if (Handler()) {
@@ -37,10 +51,32 @@ void Warning(QWidget* parent, std::string_view text) {
     QMessageBox::warning(parent, QApplication::applicationDisplayName(), MessageText(text));
 }
 
-bool AskYesNo(QWidget* parent, std::string_view text) {
+bool AskYesNo(QWidget* parent, std::string_view text, bool yesDefault) {
     if (Handler()) return Handler()(MessageKind::Question, std::string(text));
     return QMessageBox::question(parent, QApplication::applicationDisplayName(), MessageText(text),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 yesDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+}
+
+int AskChoice(QWidget* parent, std::string_view text, const std::vector<std::string>& buttons, int defaultIndex,
+              int escapeIndex) {
+    if (Choices()) {
+        const int i = Choices()(std::string(text), buttons);
+        return i == escapeIndex ? -1 : i;
+    }
+    if (Handler()) return Handler()(MessageKind::Question, std::string(text)) ? defaultIndex : -1;
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), MessageText(text),
+                    QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> pushed;
+    for (const std::string& b : buttons) pushed.push_back(box.addButton(Q(b), QMessageBox::ActionRole));
+    if (defaultIndex >= 0 && defaultIndex < static_cast<int>(pushed.size()))
+        box.setDefaultButton(pushed[static_cast<std::size_t>(defaultIndex)]);
+    if (escapeIndex >= 0 && escapeIndex < static_cast<int>(pushed.size()))
+        box.setEscapeButton(pushed[static_cast<std::size_t>(escapeIndex)]);
+    box.exec();
+    for (std::size_t i = 0; i < pushed.size(); ++i)
+        if (box.clickedButton() == pushed[i]) return static_cast<int>(i) == escapeIndex ? -1 : static_cast<int>(i);
+    return -1;
 }
 
 }  // namespace velview::viewer

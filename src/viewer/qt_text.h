@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -18,6 +19,10 @@ inline std::string S(const QString& s) { return s.toStdString(); }
 QString MessageText(std::string_view text);
 
 enum class MessageKind { Information, Warning, Question };
+// Nobody is there to answer (the headless screenshot mode): questions take their default
+// answers, which are not remembered as the user's.
+void SetUnattended(bool on);
+bool Unattended();
 // Where messages go instead of message boxes (tests answer questions with it); an empty
 // handler restores the boxes.
 using MessageHandler = std::function<bool(MessageKind kind, const std::string& text)>;
@@ -25,7 +30,17 @@ void SetMessageHandler(MessageHandler handler);
 
 void Information(QWidget* parent, std::string_view text);
 void Warning(QWidget* parent, std::string_view text);
-// Yes / No with No focused; true for Yes.
-bool AskYesNo(QWidget* parent, std::string_view text);
+// Yes / No with No focused (Yes with `yesDefault`, for questions that lose nothing); true for
+// Yes.
+bool AskYesNo(QWidget* parent, std::string_view text, bool yesDefault = false);
+
+// A question answered with one of several buttons (their texts in order): the index of the
+// button, or -1 when the box was closed or its Escape button (`escapeIndex`) was pressed.
+// Without a choice handler but with a message handler, the message handler is asked: true
+// stands for the default button, false for closing the box.
+using ChoiceHandler = std::function<int(const std::string& text, const std::vector<std::string>& buttons)>;
+void SetChoiceHandler(ChoiceHandler handler);
+int AskChoice(QWidget* parent, std::string_view text, const std::vector<std::string>& buttons, int defaultIndex,
+              int escapeIndex = -1);
 
 }  // namespace velview::viewer

@@ -107,10 +107,13 @@ void TreePane::LoadFolder(const std::string& folder) {
     if (date <= 0) loaded_ = false;
     bool reloaded = changed || date != dataFileDate_;
     std::optional<std::string> standardMessage;
+    std::optional<StandardMatch> offer;
     if (date > 0 && reloaded) {
-        const OpenResult r = LoadDelivery(control_, {folder, control_.KnownMedia()}, standards_(), StandardChoice{});
+        const OpenResult r =
+            LoadDelivery(control_, {folder, control_.KnownMedia()}, standards_(), StandardChoice{"", true, true});
         loaded_ = r.Loaded();
         standardMessage = r.standardMessage;
+        offer = r.guidelineOffer;
         fileFacts_.clear();
         comparison_.reset();
         duplicatesComputed_ = false;
@@ -123,13 +126,13 @@ void TreePane::LoadFolder(const std::string& folder) {
         }
     } else if (loaded_ && control_.Format()) {
         // The same data: the standard is still matched to it (it may have been changed since).
-        standardMessage = MatchStandardToLoadedDelivery(*control_.Format(), standards_(), true);
+        StandardMatch m = MatchEditionAndFindGuideline(*control_.Format(), standards_(), true);
+        standardMessage = m.editionMessage;
+        if (m.byGuideline) offer = std::move(m);
     }
     dataFileDate_ = date;
-    if (standardMessage) {
-        Information(this, *standardMessage);
-        reloaded = true;
-    }
+    const bool switched = TellStandardSwitch(standardMessage, offer);
+    if (switched) reloaded = true;
     if (loaded_) {
         if (reloaded) panel_->ResetForNewData();
         panel_->SetState(true, lastFiltered_);
@@ -143,7 +146,44 @@ void TreePane::LoadFolder(const std::string& folder) {
     }
     panel_->SetState(loaded_, lastFiltered_);
     loading_ = false;
+    if (switched) emit StandardSwitched();
     emit SelectionChanged();
+}
+
+bool TreePane::TellStandardSwitch(const std::optional<std::string>& editionMessage,
+                                  const std::optional<StandardMatch>& offer) {
+    bool switched = editionMessage.has_value();
+    bool asked = false;
+    if (offer) {
+        // Put once per delivery: an answer either way stands, also when the user later
+        // chooses another standard for it.
+        const std::string key = GuidelineOfferKey(folder_, offer->guideline);
+        if (!GuidelineOfferAnswered(key)) {
+            asked = true;
+            const bool yes = AskYesNo(this, offer->GuidelineQuestion(CurrentStandard()), true);
+            if (!Unattended()) NoteGuidelineOfferAnswered(key);
+            if (yes) {
+                UseStandard(*offer->byGuideline, true);
+                switched = true;
+            }
+        }
+    }
+    // The question names the standard kept; the edition switch is told on its own only.
+    if (editionMessage && !asked) Information(this, *editionMessage);
+    if (switched) ApplyStandardType();
+    return switched;
+}
+
+bool TreePane::RefilterForStandard() {
+    if (!loaded_ || loading_ || !lastFiltered_ || !control_.Format()) return false;
+    const std::vector<std::string> path = ClassTree::PathOf(*SelectedNode());
+    loading_ = true;
+    BuildTree(false);
+    SelectNode(classTree_.Follow(path));
+    loading_ = false;
+    panel_->SetState(loaded_, lastFiltered_);
+    emit SelectionChanged();
+    return true;
 }
 
 void TreePane::BuildTree(bool reloaded) {

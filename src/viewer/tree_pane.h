@@ -15,6 +15,7 @@
 #include "checks/duplicates.h"
 #include "checks/pct_file_info.h"
 #include "checks/photo_filter.h"
+#include "data/standard_match.h"
 #include "viewer/class_tree_model.h"
 
 class QTreeView;
@@ -66,6 +67,10 @@ public:
     void ClearConditions();
     // After a change of the standard: the rows that depend on its document type.
     void ApplyStandardType();
+    // After a change of the standard: while conditions filter the photos, the tree is built
+    // again from the data in memory (the selected class kept) and SelectionChanged emitted.
+    // False when nothing was filtered, so the tree stands as it is.
+    bool RefilterForStandard();
     TreeItemList& Items() { return items_; }
     // After the tree level settings: conditions cleared, full reload, rows relabelled.
     void ApplyItemSettings();
@@ -78,6 +83,8 @@ public:
 
 signals:
     void SelectionChanged();
+    // The standard was switched to fit the delivery just loaded (before SelectionChanged).
+    void StandardSwitched();
     void BusyStarted();
     void BusyEnded();
 
@@ -87,6 +94,10 @@ private:
     void FillModel();
     void SelectNode(const ClassNode& node);
     void ComputeDuplicates(TDBExpInp& f);
+    // The edition switch told, or the switch by the delivery's 適用要領基準 offered once per
+    // delivery; true when the standard in use changed.
+    bool TellStandardSwitch(const std::optional<std::string>& editionMessage,
+                            const std::optional<StandardMatch>& guidelineOffer);
 
     TEIControl& control_;
     std::function<TEntTypeList()> standards_;

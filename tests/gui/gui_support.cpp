@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/ext_registry.h"
 #include "data/ei_control.h"
 #include "data/pct_info.h"
 #include "ent/current_standard.h"
@@ -92,6 +93,8 @@ void ViewerTest::SetUp() {
     } else {
         SetMessageHandler([](MessageKind, const std::string&) { return true; });
     }
+    // Each test is asked afresh whether a delivery's own standard should be used.
+    TExtRegistry("frmViewer").DeleteValue("AplStdAnswered");
     // The samples name the 令和5年3月 guideline; that standard is in use, as it would be after
     // the first of them was opened.
     const TEntTypeList list = runtime.StandardList();

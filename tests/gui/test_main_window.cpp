@@ -274,7 +274,7 @@ TEST_F(MainWindowTest, InspectionStatesSurviveOnlyTheSameData) {
     bool answer = false;
     std::vector<std::string> told;
     SetMessageHandler([&](MessageKind kind, const std::string& text) {
-        if (kind != MessageKind::Question) {
+        if (kind != MessageKind::Question || text.rfind("適用要領基準", 0) == 0) {
             told.push_back(text);
             return true;
         }
@@ -303,12 +303,14 @@ TEST_F(MainWindowTest, InspectionStatesSurviveOnlyTheSameData) {
     EXPECT_EQ(window->Tree()->Folder(), other);
     EXPECT_FALSE(InspectionDataPresent(TPctStateList::Instance()));
     EXPECT_EQ(Sequence().size(), 4u);
-    // An edition-3 delivery under an edition-5 standard: the standard is switched to the
-    // edition its 適用要領基準 names, and said so.
+    // An edition-3 delivery under an edition-5 standard: the switch to the edition its
+    // 適用要領基準 names is offered (accepted here); the edition switch made on the way is
+    // named as the standard kept on "いいえ".
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(
-        told[0],
-        "適用要領基準 '土木200406-01' に合わせて、使用する適用基準（案）を '国土交通省[平成16年6月版]' に設定します。");
+    EXPECT_EQ(told[0],
+              "適用要領基準 '土木200406-01' に合わせて、使用する適用基準（案）を '国土交通省[平成16年6月版]' "
+              "に設定します。\r\r"
+              "よろしいですか？\r（「いいえ」を選ぶと '国土交通省[平成18年1月版]' を使用します。）");
     EXPECT_EQ(CurrentStandard().code, "C00001606");
     // Without states, nothing is asked at all.
     window->ChooseFolder((kSamples / "r5-clean" / "PHOTO").string() + "/");
