@@ -1,5 +1,6 @@
 #include "viewer/standard_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -186,8 +187,11 @@ void StandardDialog::ColourLevel(GroupPage& page, int row) {
                                 : edited_.Items(page.group).Level(row);
     const QColor colour = LevelColour(level);
     if (editable_) {
-        page.levels[static_cast<std::size_t>(row)]->setStyleSheet(
-            colour.isValid() ? QStringLiteral("QComboBox { background-color: %1; }").arg(colour.name()) : QString());
+        // The button colour of the chooser only: its drop-down list keeps the usual colours.
+        QComboBox* chooser = page.levels[static_cast<std::size_t>(row)];
+        QPalette p = chooser->palette();
+        p.setColor(QPalette::Button, colour.isValid() ? colour : QApplication::palette().color(QPalette::Button));
+        chooser->setPalette(p);
     } else if (QTableWidgetItem* item = page.table->item(row, 1); item && colour.isValid()) {
         item->setBackground(colour);
     }
@@ -288,6 +292,7 @@ WorkTypeGuideDialog::WorkTypeGuideDialog(const TEntType& standard, QWidget* pare
         }
     }
     table_->resizeColumnsToContents();
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     layout->addWidget(table_, 1);
     for (const char* line : kWorkTypeLegend) layout->addWidget(new QLabel(Q(line), this));
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);

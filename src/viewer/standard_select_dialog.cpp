@@ -93,6 +93,7 @@ void StandardSelectDialog::BuildControls() {
     relation_->setChecked(relationOn_);
     connect(relation_, &QAction::toggled, this, [this](bool on) { relationOn_ = on; });
     // The relation check exists for the expressway standards only.
+    settings->menuAction()->setObjectName(QStringLiteral("mnuSettings"));
     settings->menuAction()->setVisible(IsExpresswayCode(CurrentStandard().code));
 
     auto* tools = new QToolBar(this);

@@ -25,6 +25,7 @@
 #include "common/text_encoding.h"
 #include "data/ei_control.h"
 #include "data/field_index.h"
+#include "data/pct_checks.h"
 #include "ent/current_standard.h"
 #include "ent/standard_file.h"
 #include "ent/user_standards.h"
@@ -448,6 +449,54 @@ TEST_F(StandardsTest, TheDeliverysOwnStandardIsOfferedOnce) {
     ASSERT_EQ(Told(MessageKind::Question).size(), 2u);
     EXPECT_EQ(CurrentStandard().id, "000C00R5");
     EXPECT_EQ(TExtRegistry("frmViewer").ReadString("CurETID"), "000C00R5");
+}
+
+// A standard in use that the list does not hold (a fixed file, a list changed elsewhere): it can
+// be registered, and giving it up for another is asked first.
+TEST_F(StandardsTest, AStandardInUseThatIsNotListed) {
+    Open(kSamples / "r5-sjis");
+    TEntType outside = CurrentStandard();
+    outside.id = "NOTLISTD";
+    outside.name = "固定の基準[令和5年3月版]";
+    SetCurrentStandard(outside);
+    const TEntTypeList list = runtime.StandardList();
+    answerYes = false;
+    RunSelection([&](StandardSelectDialog& d) {
+        EXPECT_TRUE(d.Command("actRegister")->isVisible());
+        EXPECT_EQ(d.InUseRow(), -1);
+        SelectId(d, list, "000C0020");
+        d.Choose();
+        EXPECT_TRUE(d.isVisible()) << "declined: the standard in use stays";
+        d.RegisterInUse();
+        EXPECT_FALSE(d.Command("actRegister")->isVisible());
+        EXPECT_EQ(d.Filter().group, 4);
+        EXPECT_EQ(d.Grid()->item(d.InUseRow(), 0)->text(), QStringLiteral("[%1]").arg(d.InUseRow() + 1));
+    });
+    ASSERT_GE(Told(MessageKind::Question).size(), 1u);
+    EXPECT_EQ(Told(MessageKind::Question)[0].rfind("現在使用中の適用基準（案）は、一覧に登録されていません。", 0), 0u);
+    EXPECT_EQ(CurrentStandard().id, "NOTLISTD");
+    EXPECT_GE(runtime.StandardList().IndexOfId("NOTLISTD"), 0) << "registered and stored";
+}
+
+// The expressway standards offer the relation check; switching it off is kept and the checks
+// follow at once.
+TEST_F(StandardsTest, TheRelationCheckSwitchOfTheExpresswayStandards) {
+    Open(kSamples / "expressway");
+    ASSERT_TRUE(CurrentCheckContext()->ruleActive) << CurrentStandard().code;
+    QSignalSpy changed(window.get(), &MainWindow::StandardChanged);
+    RunSelection([&](StandardSelectDialog& d) {
+        EXPECT_TRUE(d.Command("mnuSettings")->isVisible());
+        QAction* relation = d.Command("actRelation");
+        ASSERT_NE(relation, nullptr);
+        EXPECT_TRUE(relation->isChecked());
+        relation->trigger();
+    });
+    EXPECT_EQ(TExtRegistry("frmSelEntType").ReadInteger("ChkKSS", 0), 1);
+    EXPECT_FALSE(CurrentCheckContext()->ruleActive);
+    EXPECT_EQ(changed.count(), 1);
+    // Not offered for the national standards.
+    SetCurrentStandard(runtime.StandardList().At(0));
+    RunSelection([&](StandardSelectDialog& d) { EXPECT_FALSE(d.Command("mnuSettings")->isVisible()); });
 }
 
 }  // namespace
