@@ -17,7 +17,7 @@
 #include "checks/delivery_check.h"
 #include "checks/findings.h"
 #include "data/ei_control.h"
-#include "ent/current_standard.h"
+#include "data/pct_checks.h"
 #include "viewer/check_result_model.h"
 #include "viewer/main_window.h"
 #include "viewer/qt_text.h"
@@ -99,8 +99,11 @@ CheckResultWindow::CheckResultWindow(MainWindow* main) : QDialog(main, Qt::Windo
     layout->addLayout(bottom);
     resize(1000, 520);
 
-    // Other data, or the same data checked against another standard: the rows follow.
+    // Other data, or the same data checked against another standard: the rows follow. A
+    // standard chosen, edited or switched in the selection dialog is told by the main window
+    // even when the tree stays as it was.
     connect(main_->Tree(), &TreePane::SelectionChanged, this, &CheckResultWindow::RecheckIfDataChanged);
+    connect(main_, &MainWindow::StandardChanged, this, &CheckResultWindow::RecheckIfDataChanged);
 }
 
 CheckResultWindow::~CheckResultWindow() = default;
@@ -108,7 +111,7 @@ CheckResultWindow::~CheckResultWindow() = default;
 void CheckResultWindow::RecheckIfDataChanged() {
     if (!isVisible() || checking_) return;
     const TDBExpInp* loaded = main_->Tree()->Loaded() ? DataControl().Format() : nullptr;
-    if (loaded != checkedData_ || main_->DataHash() != checkedHash_ || CurrentStandard().code != checkedStandard_)
+    if (loaded != checkedData_ || main_->DataHash() != checkedHash_ || CurrentCheckContext() != checkedContext_)
         Recheck();
 }
 
@@ -123,7 +126,7 @@ void CheckResultWindow::Recheck() {
     const TDBExpInp* format = main_->Tree()->Loaded() ? control.Format() : nullptr;
     checkedData_ = format;
     checkedHash_ = main_->DataHash();
-    checkedStandard_ = CurrentStandard().code;
+    checkedContext_ = CurrentCheckContext();
     status_->clear();
     if (!format) {
         model_->SetRows({});

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "checks/finding.h"
@@ -18,7 +19,8 @@ class QTreeView;
 
 namespace velview {
 class TDBExpInp;
-}
+struct CheckContext;
+}  // namespace velview
 
 namespace velview::viewer {
 
@@ -62,7 +64,9 @@ private:
     const TDBExpInp* checkedData_ = nullptr;
     std::int32_t checkedHash_ = 0;
     bool checking_ = false;  // Recheck runs (it lets events through while it reads files)
-    std::string checkedStandard_;
+    // The checks' view of the standard (rebuilt on any change of it, its levels or the
+    // relation-check switch), not just its code: an edited user standard keeps its code.
+    std::shared_ptr<const CheckContext> checkedContext_;
 };
 
 // The command of the main window: shows the one check-result window (made on first use) and

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,9 @@
 #include "ent/current_standard.h"
 #include "ent/standard_file.h"
 #include "ent/user_standards.h"
+#include "viewer/check_result_model.h"
+#include "viewer/check_result_window.h"
+#include "viewer/command_table.h"
 #include "viewer/dialog_runner.h"
 #include "viewer/filter_panel.h"
 #include "viewer/info_grid.h"
@@ -497,6 +501,49 @@ TEST_F(StandardsTest, TheRelationCheckSwitchOfTheExpresswayStandards) {
     // Not offered for the national standards.
     SetCurrentStandard(runtime.StandardList().At(0));
     RunSelection([&](StandardSelectDialog& d) { EXPECT_FALSE(d.Command("mnuSettings")->isVisible()); });
+}
+
+// An open "チェック結果" window follows the standard in use when its levels are edited in the
+// selection dialog: the code stays the same and the tree is not filtered, so only the main
+// window's notice can tell it.
+TEST_F(StandardsTest, TheCheckResultWindowFollowsAnEditedStandard) {
+    Open(kSamples / "r5-sjis");
+    TEntTypeList list = runtime.StandardList();
+    const int made = CopyStandard(list, list.IndexOfId("000C00R5")).index;
+    ASSERT_TRUE(SaveUserStandards(list).Ok());
+    SetCurrentStandard(list.At(made));
+    window->Action(Cmd::CheckResults)->trigger();
+    auto* results = window->findChild<CheckResultWindow*>();
+    ASSERT_TRUE(results && results->isVisible());
+    const QString before = results->CountText();
+    const auto requiredRows = [results] {
+        int n = 0;
+        QAbstractItemModel* m = results->View()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, CheckResultModel::ColItem).data().toString() == QStringLiteral("工種区分予備")) ++n;
+        return n;
+    };
+    ASSERT_EQ(requiredRows(), 0);
+
+    const auto setSpare = [&](int level) {
+        inEdit = [level](StandardDialog& e) {
+            e.LevelChooser(ItemGroup::Photo, kWorkSpareItem)->setCurrentIndex(level);
+            e.accept();
+        };
+        RunSelection([&](StandardSelectDialog& d) {
+            EXPECT_EQ(d.Filter().group, 4);
+            d.ViewOrEdit();
+            EXPECT_TRUE(d.InUseEdited());
+        });
+    };
+    const std::string code = CurrentStandard().code;
+    setSpare(0);  // ◎: every photo without 工種区分予備 is at fault
+    EXPECT_EQ(CurrentStandard().code, code);
+    EXPECT_GT(requiredRows(), 0) << results->CountText().toStdString();
+    EXPECT_NE(results->CountText().toStdString(), before.toStdString());
+    setSpare(2);  // △ again
+    EXPECT_EQ(requiredRows(), 0);
+    EXPECT_EQ(results->CountText().toStdString(), before.toStdString());
 }
 
 }  // namespace
