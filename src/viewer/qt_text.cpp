@@ -53,9 +53,14 @@ void Warning(QWidget* parent, std::string_view text) {
 
 bool AskYesNo(QWidget* parent, std::string_view text, bool yesDefault) {
     if (Handler()) return Handler()(MessageKind::Question, std::string(text));
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(), MessageText(text),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 yesDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+    // The questions speak of 「はい」 and 「いいえ」 (for example the offer of a delivery's own
+    // standard), so the buttons carry those words, as in the dialogs' own choices.
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), MessageText(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.setDefaultButton(yesDefault ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 int AskChoice(QWidget* parent, std::string_view text, const std::vector<std::string>& buttons, int defaultIndex,
