@@ -178,8 +178,9 @@ TEST_F(StandardsTest, TheListShowsItsGroupsAndTheRowInUse) {
         for (int r = 0; r < d.Grid()->rowCount(); ++r)
             if (d.Grid()->item(r, 0)->background().color() == QColor(204, 232, 255)) blue = true;
         EXPECT_TRUE(blue) << "the national standards follow on light blue";
-        d.SetFilter({0, -1, -1, false});
-        d.SelectRow(4);  // the row in use shows red
+        ASSERT_GE(d.InUseRow(), 0) << "the national standard in use is among them";
+        EXPECT_EQ(d.Grid()->item(d.InUseRow(), 0)->text(), QStringLiteral("[%1]").arg(d.InUseRow() + 1));
+        d.SelectRow(0);  // the row in use shows red
         Screenshot(&d, "standard-select.png");
     });
     EXPECT_EQ(CurrentStandard().id, "000C00R5") << "closed without a choice";
