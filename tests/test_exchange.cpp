@@ -186,6 +186,79 @@ TEST_F(SampleDelivery, ImportingAFileTellsWhatItDid) {
     }
 }
 
+// The viewer's two steps: what was checked is what is taken, even when the file changes
+// between the question and the import; a rejected check takes nothing.
+TEST_F(SampleDelivery, CheckedRowsAreTakenAsChecked) {
+    TPctStateList& s = TPctStateList::Instance();
+    s.Item(0).SetState(InspectionState::Inspected);
+    s.Item(0).comment = "確認 \"済\", 以上";
+    const fs::path file = dir_ / "h.csv";
+    WriteCsvFile(file, HistoryTable(F(), All(), s).AllRows());
+    s.Clear();
+    const CheckedImport checked = CheckInspectionFile(file.string(), F());
+    ASSERT_TRUE(checked.Ok()) << checked.message;
+    EXPECT_FALSE(checked.takeover);
+    EXPECT_TRUE(s.Find(0) == nullptr) << "checking changes nothing";
+    WriteBytes(file, "\"garbage\"\r\n");
+    EXPECT_EQ(TakeCheckedRows(checked, F(), {}, s), F().Photos.Count());
+    EXPECT_EQ(s.Item(0).State(), InspectionState::Inspected);
+    EXPECT_EQ(s.Item(0).comment, "確認 \"済\", 以上");
+
+    s.Clear();
+    const CheckedImport rejected = CheckInspectionFile(file.string(), F());
+    EXPECT_EQ(rejected.code, ImportStatus::Rejected);
+    EXPECT_EQ(rejected.message, kHistoryRejected);
+    EXPECT_EQ(TakeCheckedRows(rejected, F(), {}, s), 0);
+    EXPECT_EQ(CheckInspectionFile((dir_ / "none.TOD").string(), F()).code, ImportStatus::Unreadable);
+    EXPECT_TRUE(CheckInspectionFile((dir_ / "none.TOD").string(), F()).takeover);
+    EXPECT_EQ(ImportLossLead(ExchangeKind::Takeover), "引継ぎデータを取り込むと、これまでの");
+    EXPECT_EQ(ImportLossQuestion(ExchangeKind::History), "検査履歴データを取り込みますか？");
+    EXPECT_EQ(ExportStoppedText(FormatOf(ExchangeKind::Takeover).extension), "TOD ファイルの出力を中止しました。");
+}
+
+// Long work reports after each photo and stops when asked: the file information table, and the
+// digest loop, whose photos not reached are named as without digest.
+TEST_F(SampleDelivery, FileInformationAndDigestsStopWhenAsked) {
+    std::vector<int> steps;
+    bool stopped = false;
+    const OutputTable t = FileInfoTable(
+        F(), All(), TPctStateList::Instance(),
+        [&](int done, int total) {
+            steps.push_back(done);
+            EXPECT_EQ(total, F().Photos.Count());
+            return done < 3;
+        },
+        &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
+
+    int calls = 0;
+    control_.callbacks.step = [&](int done, int total) {
+        ++calls;
+        EXPECT_EQ(total, F().Photos.Count());
+        return done < 2;
+    };
+    std::vector<std::string> digests, missing;
+    EXPECT_FALSE(control_.TakeoverDigests(digests, false, &missing));
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(control_.TakeoverRunning());
+    EXPECT_FALSE(digests[0].empty());
+    EXPECT_FALSE(digests[1].empty());
+    EXPECT_TRUE(digests[2].empty());
+    EXPECT_EQ(missing.size(), static_cast<std::size_t>(F().Photos.Count() - 2));
+    const PhotoDigestResult r = PhotoDigests(control_, false);
+    EXPECT_EQ(r.code, DigestStatus::MediaNotGiven) << "a stopped loop is not complete";
+    control_.callbacks.step = nullptr;
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 25; ++i) many.push_back("P" + std::to_string(i) + ".JPG: missing");
+    const std::string text = MissingDigestsText(many);
+    EXPECT_NE(text.find("P19.JPG"), std::string::npos);
+    EXPECT_EQ(text.find("P20.JPG"), std::string::npos);
+    EXPECT_NE(text.find("ほか 5 件"), std::string::npos);
+}
+
 TEST_F(SampleDelivery, FileInformationColumns) {
     const OutputTable t = FileInfoTable(F(), All(), TPctStateList::Instance());
     ASSERT_EQ(t.headers.size(), 8u);

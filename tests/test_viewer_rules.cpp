@@ -116,8 +116,13 @@ TEST(ViewerRules, ConstructionFileAndSaveTargets) {
         {dir.path() / "PHOTO" / "x" / "y.jpg", false},  // deeper inside it
         {dir.path() / "PHOTO2" / "y.jpg", true},        // a sibling whose name starts alike
         {dir.path() / "saved.jpg", true},
+        {dir.path() / "into" / "PIC" / "x.csv", false},  // through a link into the delivery
     };
+    fs::create_directories(delivery / "PIC");
+    fs::create_directory_symlink(delivery, dir.path() / "into");
     for (const Case& c : cases) EXPECT_EQ(SavePhotoTargetAllowed(source, c.target, delivery), c.allowed) << c.target;
+    EXPECT_FALSE(OutputAllowed(delivery / "h.csv", delivery));
+    EXPECT_TRUE(OutputAllowed(dir.path() / "h.csv", delivery));
 }
 
 TEST(ViewerRules, OnlyPlainDeliveryFilesOpenElsewhere) {

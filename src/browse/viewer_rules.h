@@ -69,6 +69,9 @@ std::string InsertMediumMessage(std::string_view medium);
 std::string SavePhotoFilter(std::string_view extension);
 bool SavePhotoTargetAllowed(const std::filesystem::path& source, const std::filesystem::path& target,
                             const std::filesystem::path& deliveryFolder);
+// Whether an output file (export, copy) may be written there: never inside the delivery
+// folder, also not through a link.
+bool OutputAllowed(const std::filesystem::path& target, const std::filesystem::path& deliveryFolder);
 
 // Whether a file may be handed to the desktop's default application: a regular file inside
 // `root` (the medium or construction folder), not executable, and not a launcher or script.

@@ -48,6 +48,11 @@ std::string DateTimeText(double t) {
 
 std::string ShootingTimeText(double t) { return t > 0 ? DateTimeText(t) : "---- ※Exifがありません"; }
 
+FileInfoTexts FileInfoTextsOf(const TPctFileInfo& info) {
+    if (!info.filled) return {};
+    return {ShootingTimeText(info.shootingTime), DateTimeText(info.fileTime), info.pixelText, info.sizeText};
+}
+
 TPctFileInfo GatherFileInfo(const fs::path& file, bool withAuthenticity) {
     TPctFileInfo info;
     struct stat st {};

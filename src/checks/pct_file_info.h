@@ -25,6 +25,14 @@ struct TPctFileInfo {
 // Gathers the information of a file; `filled` stays false when the file cannot be read.
 TPctFileInfo GatherFileInfo(const std::filesystem::path& file, bool withAuthenticity = true);
 
+// The four texts the file information list, its CSV and its printout show of a file: the
+// shooting time (with the note when there is none), the file time, pixels and size; all empty
+// for a file that could not be read.
+struct FileInfoTexts {
+    std::string shooting, fileTime, pixels, size;
+};
+FileInfoTexts FileInfoTextsOf(const TPctFileInfo& info);
+
 // What the Exif-date and tamper filters ask of a photo file, read as cheaply as it can be:
 // the shooting time from the Exif header alone, the authenticity (which reads the whole file)
 // only of files whose head carries check values.

@@ -135,6 +135,8 @@ bool TEIControl::TakeoverDigests(std::vector<std::string>& list, bool withStateO
         list.emplace_back();
     }
     takeoverRunning_ = true;
+    const int total = static_cast<int>(pending.size());
+    int done = 0;
     bool firstPass = true;
     while (!pending.empty()) {
         if (!firstPass) {
@@ -153,7 +155,8 @@ bool TEIControl::TakeoverDigests(std::vector<std::string>& list, bool withStateO
         firstPass = false;
         if (callbacks.progress) callbacks.progress("引継ぎデータ計算中・・・");
         std::vector<std::pair<std::size_t, int>> still;
-        for (const auto& [at, photo] : pending) {
+        for (std::size_t k = 0; k < pending.size(); ++k) {
+            const auto [at, photo] = pending[k];
             const ResolvedFile f = format_->PhotoFile(photos.Items(photo));
             if (f.status == FileStatus::Missing) {
                 still.emplace_back(at, photo);
@@ -161,16 +164,26 @@ bool TEIControl::TakeoverDigests(std::vector<std::string>& list, bool withStateO
             }
             // Only a readable regular file gets a digest; anything else is reported and
             // never matches, instead of binding results to the digest of nothing.
+            bool digested = false;
             if (f.status == FileStatus::Ok) {
                 try {
                     list[at] = Md5OfFile(f.path);
-                    continue;
+                    digested = true;
                 } catch (const IoError&) {
                 }
             }
-            if (unreadable)
+            if (!digested && unreadable)
                 unreadable->push_back(std::string(photos.Items(photo).FieldView(fld::PctFNm)) + ": " +
                                       FileStatusText(f.status));
+            if (callbacks.step && !callbacks.step(++done, total)) {
+                // Stopped: the photos not reached stay without digest, as when a medium is
+                // declined.
+                still.insert(still.end(), pending.begin() + static_cast<std::ptrdiff_t>(k) + 1, pending.end());
+                NameMissing(still, photos, unreadable);
+                if (callbacks.progress) callbacks.progress("");
+                takeoverRunning_ = false;
+                return false;
+            }
         }
         if (callbacks.progress) callbacks.progress("");
         // Without a way to ask for the next medium, the missing files stay without digest.

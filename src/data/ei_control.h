@@ -24,6 +24,9 @@ struct DataControlCallbacks {
     std::function<bool()> requestFolder;
     // Progress text while digests are computed (empty text: done).
     std::function<void(const std::string& text)> progress;
+    // After each photo file of the digest loop: `done` of `total` photos handled. False stops
+    // the loop as if the user gave up asking for media.
+    std::function<bool(int done, int total)> step;
 };
 
 class TEIControl : public TTreeIni {
@@ -57,7 +60,8 @@ public:
 
     // The MD5 digest of each photo file, one entry per photo of the loaded list (or only those
     // with inspection data), asking for further media as needed. Files that cannot be read
-    // keep an empty entry and are named in `unreadable`. False when the user gave up.
+    // keep an empty entry and are named in `unreadable`. False when the user gave up (declined
+    // a medium or stopped the loop through `callbacks.step`).
     bool TakeoverDigests(std::vector<std::string>& list, bool withStateOnly,
                          std::vector<std::string>* unreadable = nullptr);
 

@@ -53,6 +53,32 @@ std::vector<CsvRow> OutputTable::AllRows() const {
 }
 
 std::string ExportDoneText(const std::string& extension) { return extension + " ファイルの出力が完了しました。"; }
+std::string ExportStoppedText(const std::string& extension) { return extension + " ファイルの出力を中止しました。"; }
+
+const ExchangeFormat& FormatOf(ExchangeKind kind) {
+    static const ExchangeFormat kFormats[] = {
+        {"（写真）", "CSV", "CSVファイル(*.csv)|*.CSV", "データを出力中", "検査履歴データ"},
+        {"（ファイル情報）", "CSV", "CSVファイル(*.csv)|*.CSV", "ファイル情報を取得中", ""},
+        {"（引継ぎデータ）", "TOD", "TODファイル(*.tod)|*.TOD", "データを出力中", "引継ぎデータ"},
+    };
+    return kFormats[static_cast<std::size_t>(kind)];
+}
+
+std::string ImportLossLead(ExchangeKind kind) {
+    return std::string(FormatOf(kind).importName) + "を取り込むと、これまでの";
+}
+std::string ImportLossQuestion(ExchangeKind kind) {
+    return std::string(FormatOf(kind).importName) + "を取り込みますか？";
+}
+
+std::string MissingDigestsText(const std::vector<std::string>& missing) {
+    std::string t =
+        "次の写真ファイルのハッシュ値を計算できなかったため、引継ぎデータを出力できません。\r"
+        "全てのメディアを用意してから、もう一度出力してください。\r";
+    for (std::size_t i = 0; i < missing.size() && i < 20; ++i) t += "\r  " + missing[i];
+    if (missing.size() > 20) t += "\r  ... ほか " + std::to_string(missing.size() - 20) + " 件";
+    return t;
+}
 
 std::string InspectionStateText(InspectionState state) {
     return state == InspectionState::Inspected ? "検査済" : state == InspectionState::Findings ? "指摘あり" : "";
@@ -87,22 +113,30 @@ OutputTable TakeoverTable(const TDBExpInp& f, const std::vector<std::string>& di
     return t;
 }
 
-OutputTable FileInfoTable(const TDBExpInp& f, const std::vector<int>& photos, const TPctStateList& states) {
+OutputTable FileInfoTable(const TDBExpInp& f, const std::vector<int>& photos, const TPctStateList& states,
+                          const std::function<bool(int, int)>& step, bool* stopped) {
     OutputTable t{{"NO.", "検査状態", "写真ファイル名", "写真の撮影日", "更新日時", "大きさ", "サイズ", "検査コメント"},
                   {4, 8, 9, 11, 11, 16, 6, 32},
                   {}};
-    int row = 1;
+    if (stopped) *stopped = false;
+    int row = 1, done = 0;
+    const int total = static_cast<int>(photos.size());
     for (int n : photos) {
-        const TEIPctInfo* r = Photo(f, n);
-        if (!r) continue;
-        const TPctSateItem* s = states.Find(n);
-        const ResolvedFile file = f.PhotoFile(*r);
-        const TPctFileInfo info = file.status == FileStatus::Ok ? GatherFileInfo(file.path, false) : TPctFileInfo{};
-        // A file without an Exif shooting time shows its text after one blank.
-        const std::string shot = info.shootingTime > 0 ? DateTimeText(info.shootingTime) : " " + ShootingTimeText(0);
-        t.rows.push_back({std::to_string(row++), InspectionStateText(s ? s->State() : InspectionState::None),
-                          FileNamePart(r->FieldView(fld::PctFNm)), info.filled ? shot : std::string(),
-                          DateTimeText(info.fileTime), info.pixelText, info.sizeText, s ? s->comment : std::string()});
+        if (const TEIPctInfo* r = Photo(f, n)) {
+            const TPctSateItem* s = states.Find(n);
+            const ResolvedFile file = f.PhotoFile(*r);
+            const TPctFileInfo info = file.status == FileStatus::Ok ? GatherFileInfo(file.path, false) : TPctFileInfo{};
+            const FileInfoTexts texts = FileInfoTextsOf(info);
+            // A file without an Exif shooting time shows its text after one blank.
+            const std::string shot = info.shootingTime > 0 ? texts.shooting : " " + texts.shooting;
+            t.rows.push_back({std::to_string(row++), InspectionStateText(s ? s->State() : InspectionState::None),
+                              FileNamePart(r->FieldView(fld::PctFNm)), info.filled ? shot : std::string(),
+                              texts.fileTime, texts.pixels, texts.size, s ? s->comment : std::string()});
+        }
+        if (step && !step(++done, total)) {
+            if (stopped) *stopped = true;
+            break;
+        }
     }
     return t;
 }
@@ -240,15 +274,9 @@ PhotoDigestResult PhotoDigests(TEIControl& control, bool withStateOnly) {
     return out;
 }
 
-ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control, TPctStateList& states) {
-    ImportOutcome out;
+CheckedImport CheckInspectionFile(const std::string& file, const TDBExpInp& f) {
+    CheckedImport out;
     out.takeover = text::EqualsAsciiNoCase(fs::path(file).extension().string(), ".tod");
-    const TDBExpInp* f = control.Format();
-    if (!f) {
-        out.code = ImportStatus::Unreadable;
-        out.message = kImportReadFailed;
-        return out;
-    }
     TCsvList csv;
     try {
         csv.LoadFromFile(file);
@@ -257,20 +285,43 @@ ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control,
         out.message = std::string(kImportReadFailed) + " (" + e.what() + ")";
         return out;
     }
-    const auto& rows = csv.Rows();
-    const ImportCheck check = out.takeover ? CheckTakeoverImport(rows) : CheckHistoryImport(rows, *f);
+    const ImportCheck check = out.takeover ? CheckTakeoverImport(csv.Rows()) : CheckHistoryImport(csv.Rows(), f);
     if (!check.ok) {
         out.code = ImportStatus::Rejected;
         out.message = check.message;
         return out;
     }
+    out.rows = csv.Rows();
+    return out;
+}
+
+int TakeCheckedRows(const CheckedImport& checked, const TDBExpInp& f, const std::vector<std::string>& digests,
+                    TPctStateList& states) {
+    if (!checked.Ok()) return 0;
+    return checked.takeover ? ImportTakeover(checked.rows, f, digests, states) : ImportHistory(checked.rows, f, states);
+}
+
+ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control, TPctStateList& states) {
+    ImportOutcome out;
+    const TDBExpInp* f = control.Format();
+    if (!f) {
+        out.takeover = text::EqualsAsciiNoCase(fs::path(file).extension().string(), ".tod");
+        out.code = ImportStatus::Unreadable;
+        out.message = kImportReadFailed;
+        return out;
+    }
+    const CheckedImport checked = CheckInspectionFile(file, *f);
+    out.takeover = checked.takeover;
+    out.code = checked.code;
+    out.message = checked.message;
+    if (!checked.Ok()) return out;
     if (out.takeover) {
         PhotoDigestResult digests = PhotoDigests(control, false);
         out.allMedia = digests.Ok();
         out.withoutDigest = std::move(digests.missing);
-        out.rows = ImportTakeover(rows, *control.Format(), digests.digests, states);
+        out.rows = TakeCheckedRows(checked, *control.Format(), digests.digests, states);
     } else {
-        out.rows = ImportHistory(rows, *f, states);
+        out.rows = TakeCheckedRows(checked, *f, {}, states);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // and takeover files back. One table definition serves the CSV writer and the printout.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,11 @@ OutputTable HistoryTable(const TDBExpInp& format, const std::vector<int>& photos
 // photo-number order; `digests` holds the digest of each photo by photo number.
 OutputTable TakeoverTable(const TDBExpInp& format, const std::vector<std::string>& digests,
                           const TPctStateList& states);
-// The 8 columns of the file information for the given photos.
-OutputTable FileInfoTable(const TDBExpInp& format, const std::vector<int>& photos, const TPctStateList& states);
+// The 8 columns of the file information for the given photos. Each photo file is read, so a
+// long list reports through `step(done, total)` after each row; when it returns false the
+// table stops there and `stopped` (if given) is set.
+OutputTable FileInfoTable(const TDBExpInp& format, const std::vector<int>& photos, const TPctStateList& states,
+                          const std::function<bool(int done, int total)>& step = {}, bool* stopped = nullptr);
 
 // The construction name: the first "工事名称" of the construction-management file beside the
 // PHOTO folder, else that of the delivery.
@@ -75,6 +79,25 @@ constexpr const char* kTakeoverImported = "引継ぎデータ取り込みが完�
 constexpr const char* kTakeoverNothingImported = "この引継ぎデータには取り込めるデータがありませんでした。";
 // "CSV ファイルの出力が完了しました。" and its kin, by the file kind's extension.
 std::string ExportDoneText(const std::string& extension);
+// "CSV ファイルの出力を中止しました。" and its kin.
+std::string ExportStoppedText(const std::string& extension);
+
+// The three files the exchange commands write, and what the commands say of each.
+enum class ExchangeKind { History, FileInfo, Takeover };
+struct ExchangeFormat {
+    const char* suffix;  // of the default file name: "（写真）", "（ファイル情報）", "（引継ぎデータ）"
+    const char* extension;   // "CSV", "TOD"
+    const char* filter;      // the dialogs' filter: "CSVファイル(*.csv)|*.CSV"
+    const char* meterText;   // the progress window's text while writing
+    const char* importName;  // "検査履歴データ", "引継ぎデータ"; empty for the file information
+};
+const ExchangeFormat& FormatOf(ExchangeKind kind);
+// The lead and the question of the loss confirmation before an import of this kind.
+std::string ImportLossLead(ExchangeKind kind);
+std::string ImportLossQuestion(ExchangeKind kind);
+// The warning when photos with inspection data gave no digest, naming up to 20 of them: the
+// takeover file would lose their results, so it is not written.
+std::string MissingDigestsText(const std::vector<std::string>& missing);
 
 // At least two rows, every data row 11 fields naming a loaded photo by its file name and
 // agreeing with it in title, place and classification.
@@ -117,5 +140,18 @@ struct ImportOutcome : Outcome<ImportStatus> {
 };
 // Reads the file, checks it against the loaded delivery and takes its rows into `states`.
 ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control, TPctStateList& states);
+
+// The same in two steps, so that the viewer can ask before anything changes and compute the
+// digests with its own progress and medium questions: the checked rows are kept, so what is
+// taken is what was checked even when the file changes meanwhile.
+struct CheckedImport : Outcome<ImportStatus> {
+    bool takeover = false;
+    std::vector<CsvRow> rows;  // header and data rows, when the check passed
+};
+CheckedImport CheckInspectionFile(const std::string& file, const TDBExpInp& format);
+// Takes checked rows into `states`; a takeover needs the digests by photo number
+// (`PhotoDigests(control, false)`). Returns the number of rows taken.
+int TakeCheckedRows(const CheckedImport& checked, const TDBExpInp& format, const std::vector<std::string>& digests,
+                    TPctStateList& states);
 
 }  // namespace velview
