@@ -195,7 +195,7 @@ TEST_F(SampleDelivery, CheckedRowsAreTakenAsChecked) {
     const fs::path file = dir_ / "h.csv";
     WriteCsvFile(file, HistoryTable(F(), All(), s).AllRows());
     s.Clear();
-    const CheckedImport checked = CheckInspectionFile(file.string(), F());
+    const CheckedImport checked = CheckInspectionFile(file.string(), F(), false);
     ASSERT_TRUE(checked.Ok()) << checked.message;
     EXPECT_FALSE(checked.takeover);
     EXPECT_TRUE(s.Find(0) == nullptr) << "checking changes nothing";
@@ -205,12 +205,14 @@ TEST_F(SampleDelivery, CheckedRowsAreTakenAsChecked) {
     EXPECT_EQ(s.Item(0).comment, "確認 \"済\", 以上");
 
     s.Clear();
-    const CheckedImport rejected = CheckInspectionFile(file.string(), F());
+    const CheckedImport rejected = CheckInspectionFile(file.string(), F(), false);
     EXPECT_EQ(rejected.code, ImportStatus::Rejected);
     EXPECT_EQ(rejected.message, kHistoryRejected);
     EXPECT_EQ(TakeCheckedRows(rejected, F(), {}, s), 0);
-    EXPECT_EQ(CheckInspectionFile((dir_ / "none.TOD").string(), F()).code, ImportStatus::Unreadable);
-    EXPECT_TRUE(CheckInspectionFile((dir_ / "none.TOD").string(), F()).takeover);
+    EXPECT_EQ(CheckInspectionFile((dir_ / "none.TOD").string(), F(), true).code, ImportStatus::Unreadable);
+    // The command decides what the file is read as: a history CSV is no takeover file.
+    WriteCsvFile(file, HistoryTable(F(), All(), s).AllRows());
+    EXPECT_EQ(CheckInspectionFile(file.string(), F(), true).message, kTakeoverRejected);
     EXPECT_EQ(ImportLossLead(ExchangeKind::Takeover), "引継ぎデータを取り込むと、これまでの");
     EXPECT_EQ(ImportLossQuestion(ExchangeKind::History), "検査履歴データを取り込みますか？");
     EXPECT_EQ(ExportStoppedText(FormatOf(ExchangeKind::Takeover).extension), "TOD ファイルの出力を中止しました。");

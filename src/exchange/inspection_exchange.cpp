@@ -274,9 +274,9 @@ PhotoDigestResult PhotoDigests(TEIControl& control, bool withStateOnly) {
     return out;
 }
 
-CheckedImport CheckInspectionFile(const std::string& file, const TDBExpInp& f) {
+CheckedImport CheckInspectionFile(const std::string& file, const TDBExpInp& f, bool takeover) {
     CheckedImport out;
-    out.takeover = text::EqualsAsciiNoCase(fs::path(file).extension().string(), ".tod");
+    out.takeover = takeover;
     TCsvList csv;
     try {
         csv.LoadFromFile(file);
@@ -303,14 +303,14 @@ int TakeCheckedRows(const CheckedImport& checked, const TDBExpInp& f, const std:
 
 ImportOutcome ImportInspectionFile(const std::string& file, TEIControl& control, TPctStateList& states) {
     ImportOutcome out;
+    out.takeover = text::EqualsAsciiNoCase(fs::path(file).extension().string(), ".tod");
     const TDBExpInp* f = control.Format();
     if (!f) {
-        out.takeover = text::EqualsAsciiNoCase(fs::path(file).extension().string(), ".tod");
         out.code = ImportStatus::Unreadable;
         out.message = kImportReadFailed;
         return out;
     }
-    const CheckedImport checked = CheckInspectionFile(file, *f);
+    const CheckedImport checked = CheckInspectionFile(file, *f, out.takeover);
     out.takeover = checked.takeover;
     out.code = checked.code;
     out.message = checked.message;

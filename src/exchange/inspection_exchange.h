@@ -148,7 +148,9 @@ struct CheckedImport : Outcome<ImportStatus> {
     bool takeover = false;
     std::vector<CsvRow> rows;  // header and data rows, when the check passed
 };
-CheckedImport CheckInspectionFile(const std::string& file, const TDBExpInp& format);
+// `takeover` says which of the two the command reads (ImportInspectionFile goes by the
+// extension).
+CheckedImport CheckInspectionFile(const std::string& file, const TDBExpInp& format, bool takeover);
 // Takes checked rows into `states`; a takeover needs the digests by photo number
 // (`PhotoDigests(control, false)`). Returns the number of rows taken.
 int TakeCheckedRows(const CheckedImport& checked, const TDBExpInp& format, const std::vector<std::string>& digests,

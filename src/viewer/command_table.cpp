@@ -75,6 +75,7 @@ const CommandSpec kSpecs[] = {
     {Cmd::TreeItems, "treeItems", "分類ツリー表示項目設定(&B)...", K::Plain, {}},
     {Cmd::CommentFindings, "commentFindings", "「－」 → 「指摘あり」 (&U)", K::Switch, {}},
     {Cmd::CommentInspected, "commentInspected", "「－」 → 「検査済」 (&I)", K::Switch, {}},
+    {Cmd::AutoSaveInspection, "autoSaveInspection", "検査データを自動保存する(&A)", K::Switch, {}},
     {Cmd::About, "about", "バージョン情報 (&A)...", K::Plain, {}},
 };
 static_assert(std::size(kSpecs) == kCommandCount, "one entry per command");

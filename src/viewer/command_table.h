@@ -81,6 +81,7 @@ enum class Cmd {
     TreeItems,
     CommentFindings,
     CommentInspected,
+    AutoSaveInspection,
     // ヘルプ
     About,
     Count_

@@ -167,10 +167,7 @@ void MainWindow::CreatePanes() {
     inspection_ = new InspectionPanel(listArea_);
     inspectionStrip_ = inspection_;
     listLayout->addWidget(inspectionStrip_);
-    connect(inspection_, &InspectionPanel::InspectionChanged, this, [this](int photo) {
-        list_->Model()->PhotoChanged(photo);
-        grid_->Model()->PhotoChanged(photo);
-    });
+    connect(inspection_, &InspectionPanel::InspectionChanged, this, &MainWindow::InspectionChanged);
     clientLayout->addWidget(client_);
     setCentralWidget(columns_);
     columns_->setStretchFactor(0, 0);
@@ -225,15 +222,13 @@ void MainWindow::CreatePanes() {
     list_->Model()->pathOf = [this](int photo) { return PhotoPath(photo); };
     connect(grid_, &InfoGrid::PositionChosen, this, &MainWindow::SelectPosition);
     connect(grid_, &InfoGrid::ContextMenuWanted, this, &MainWindow::ShowListContextMenu);
-    connect(grid_, &InfoGrid::PrintTargetClicked, this, [this](int photo) {
+    const auto togglePrintTarget = [this](int photo) {
         if (photo < 0) return;
         TPctStateList::Instance().Item(photo).TogglePrintTarget();
-        RepaintLists();
-    });
-    connect(list_, &PhotoListView::PrintTargetClicked, this, [this](int photo) {
-        TPctStateList::Instance().Item(photo).TogglePrintTarget();
-        list_->Model()->PhotoChanged(photo);
-    });
+        InspectionChanged(photo);
+    };
+    connect(grid_, &InfoGrid::PrintTargetClicked, this, togglePrintTarget);
+    connect(list_, &PhotoListView::PrintTargetClicked, this, togglePrintTarget);
     connect(list_, &PhotoListView::ContextMenuWanted, this, &MainWindow::ShowListContextMenu);
     list_->hintText = [this](int photo) -> QString {
         const std::string path = PhotoPath(photo);
@@ -552,8 +547,11 @@ void MainWindow::UpdateCommandStates() {
     Action(Cmd::Next)->setEnabled(current && position_ < static_cast<int>(sequence_.size()));
     Action(Cmd::Copy)->setEnabled(photoCombo_->count() > 0);
     Action(Cmd::Reload)->setEnabled(!tree_->Folder().empty());
-    for (Cmd id : {Cmd::PrintMenu, Cmd::PrintList, Cmd::PrintHistory, Cmd::PrintFileInfo})
+    for (Cmd id : {Cmd::PrintMenu, Cmd::PrintList, Cmd::PrintHistory, Cmd::PrintFileInfo, Cmd::HistoryExport,
+                   Cmd::FileInfoExport, Cmd::HistoryImport})
         Action(id)->setEnabled(listed);
+    for (Cmd id : {Cmd::TakeoverMenu, Cmd::TakeoverExport, Cmd::TakeoverImport})
+        Action(id)->setEnabled(Data() != nullptr);
 }
 
 void MainWindow::SetInspectionState(InspectionState state, bool allListed) {
@@ -563,13 +561,12 @@ void MainWindow::SetInspectionState(InspectionState state, bool allListed) {
     } else if (position_ >= 1 && position_ <= static_cast<int>(sequence_.size())) {
         velview::SetInspectionState(states, sequence_[static_cast<std::size_t>(position_ - 1)], state);
     }
-    inspection_->Refresh();
-    RepaintLists();
+    InspectionChanged(-1);
 }
 
 void MainWindow::SetAllPrintTargets(bool on) {
     SetPrintTarget(TPctStateList::Instance(), sequence_, on);
-    RepaintLists();
+    InspectionChanged(-1);
 }
 
 void MainWindow::TreeItemSettings() {

@@ -13,6 +13,7 @@
 
 #include "browse/viewer_rules.h"
 #include "data/pct_info.h"
+#include "exchange/inspection_exchange.h"
 #include "viewer/card_delegate.h"
 #include "viewer/command_table.h"
 #include "viewer/viewer_settings.h"
@@ -25,6 +26,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QTimer;
 
 namespace velview {
 class ProgramRuntime;
@@ -93,6 +95,17 @@ public:
     // "適用基準（案）選択": the selection dialog, then the list stored and the panes following.
     void SelectStandard();
 
+    // --- the exchange commands and the kept inspection data (main_window_inspection.cpp) ---
+    void ExportInspectionFile(ExchangeKind kind);
+    void ImportInspectionFile(ExchangeKind kind);
+    // A photo's state, comment or print mark changed (-1: several): the lists repaint, the
+    // panels follow and the kept data are written soon.
+    void InspectionChanged(int photo);
+    // Writes the inspection data beside the user's settings when they changed; true when they
+    // are kept there (or there is nothing to keep).
+    bool SaveInspectionData();
+    bool AutoSaveInspection() const { return settings_.autoSaveInspection; }
+
     // CardSource
     CardData Card(int photo) const override;
     int DtdType() const override;
@@ -120,6 +133,10 @@ private:
     void UpdateClassStrip();
     void RepaintLists();
     void ResetInspectionStates();
+    // After a load: the kept inspection data of these data, when there are any.
+    void RestoreInspectionData();
+    // Leaving the data (close, another folder): nothing to ask when the data are kept.
+    bool ConfirmLeavingData(const char* lead, const char* question);
     bool FolderSelection();
     void Reload();
     void CopyToClipboard();
@@ -151,6 +168,9 @@ private:
     int keepPhoto_ = -1;  // during a reload: the photo to show again when it is still there
     bool shownOnce_ = false;
     mutable std::map<int, std::string> paths_;  // resolved photo files of the current load
+    std::string storeKey_;                      // the kept inspection data's key (the data file's digest)
+    std::string storedText_;                    // what was last written there
+    QTimer* saveTimer_ = nullptr;
 
     ThumbnailProvider* thumbnails_ = nullptr;
     TreePane* tree_ = nullptr;

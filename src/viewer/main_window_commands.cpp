@@ -4,7 +4,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "browse/viewer_rules.h"
+#include "common/ext_registry.h"
 #include "data/db_exp_inp.h"
+#include "exchange/inspection_store.h"
 #include "viewer/check_result_window.h"
 #include "viewer/command_table.h"
 #include "viewer/icons.h"
@@ -62,6 +65,11 @@ void MainWindow::CreateCommands() {
     on(Cmd::Folder, &MainWindow::FolderSelection);
     on(Cmd::Reload, &MainWindow::Reload);
     on(Cmd::Exit, &QWidget::close);
+    on(Cmd::HistoryExport, [this] { ExportInspectionFile(ExchangeKind::History); });
+    on(Cmd::FileInfoExport, [this] { ExportInspectionFile(ExchangeKind::FileInfo); });
+    on(Cmd::TakeoverExport, [this] { ExportInspectionFile(ExchangeKind::Takeover); });
+    on(Cmd::HistoryImport, [this] { ImportInspectionFile(ExchangeKind::History); });
+    on(Cmd::TakeoverImport, [this] { ImportInspectionFile(ExchangeKind::Takeover); });
     on(Cmd::PrintList, [this] {
         const ClassNode* node = tree_->SelectedNode();
         PrintPhotoList(this, control_, node ? node->text : std::string(), sequence_, PrintTargets(sequence_),
@@ -191,15 +199,26 @@ void MainWindow::CreateCommands() {
         settings_.commentState = InspectionState::Inspected;
         inspection_->SetCommentState(InspectionState::Inspected);
     });
+    Fill(set, t, {Cmd::AutoSaveInspection});
+    t[Cmd::AutoSaveInspection]->setChecked(settings_.autoSaveInspection);
+    toggled(Cmd::AutoSaveInspection, [this](bool checked) {
+        if (settings_.autoSaveInspection == checked) return;
+        settings_.autoSaveInspection = checked;
+        TExtRegistry(kMainWindowSection).WriteBool("AutoSaveInspection", checked);
+        // On: what is typed from now on is kept, beginning with what is there.
+        if (checked) {
+            storeKey_ = Data() ? InspectionStoreKey(DataFileOf(tree_->Folder())) : std::string();
+            storedText_.clear();
+            SaveInspectionData();
+        }
+    });
 
     // ヘルプ
     Fill(bar->addMenu(QStringLiteral("ヘルプ(&H)")), t, {Cmd::About});
     on(Cmd::About, &MainWindow::About);
 
     // The commands whose windows come later are there, and disabled.
-    for (Cmd later : {Cmd::HistoryImport, Cmd::HistoryExport, Cmd::FileInfoExport, Cmd::TakeoverImport,
-                      Cmd::TakeoverExport, Cmd::ViewFileInfo, Cmd::Confirm, Cmd::Compare})
-        t[later]->setEnabled(false);
+    for (Cmd later : {Cmd::ViewFileInfo, Cmd::Confirm, Cmd::Compare}) t[later]->setEnabled(false);
 
     // The toolbar: the same actions.
     QToolBar* tools = addToolBar(QStringLiteral("ツールバー"));

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QUrl>
 #include <filesystem>
 
@@ -12,6 +11,7 @@
 #include "data/db_exp_inp.h"
 #include "data/field_index.h"
 #include "imaging/picture_loader.h"
+#include "viewer/file_dialogs.h"
 #include "viewer/main_window.h"
 #include "viewer/qt_text.h"
 #include "viewer/raster_image.h"
@@ -42,13 +42,8 @@ void MainWindow::SavePhotoFile() {
     const std::string source = PhotoPath(sequence_[static_cast<std::size_t>(position_ - 1)]);
     if (source.empty()) return;
     const fs::path src(source);
-    // "A|*.a|B|*.b" as Qt filters.
-    const QStringList parts = Q(SavePhotoFilter(src.extension().string())).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
-    const QString target =
-        QFileDialog::getSaveFileName(this, QString(), Q((fs::path(settings_.picSaveDir) / src.filename()).string()),
-                                     filters.join(QStringLiteral(";;")));
+    const QString target = Q(AskSaveFile(this, (fs::path(settings_.picSaveDir) / src.filename()).string(),
+                                         SavePhotoFilter(src.extension().string())));
     if (target.isEmpty()) return;
     if (!SavePhotoTargetAllowed(src, S(target), tree_->Folder())) {
         Warning(this, S(target) + "\r\r写真ファイル自身や成果品のフォルダには保存できません。");

@@ -25,6 +25,7 @@
 #include "viewer/qt_text.h"
 #include "viewer/thumbnail_provider.h"
 #include "viewer/tree_pane.h"
+#include "viewer/wait_meter.h"
 
 namespace velview::viewer {
 namespace fs = std::filesystem;
@@ -73,6 +74,7 @@ void MainWindow::OpenFolder(const std::string& named) {
     tree_->LoadFolder(folder);
     UpdateTitle();
     ResetInspectionStates();
+    RestoreInspectionData();
     ApplyPaneVisibility();
 }
 
@@ -110,7 +112,7 @@ void MainWindow::ChooseFolder(const std::string& named) {
         tree_->LoadFolder(folder);
         UpdateTitle();
     } else if (!control_.TakeoverRunning() &&
-               ConfirmInspectionLoss("新たに PHOTO フォルダを選択すると、", "新たに PHOTO フォルダを選択しますか？")) {
+               ConfirmLeavingData("新たに PHOTO フォルダを選択すると、", "新たに PHOTO フォルダを選択しますか？")) {
         data_ = next;
         sequence_.clear();
         list_->ClearList();
@@ -122,6 +124,8 @@ void MainWindow::ChooseFolder(const std::string& named) {
         tree_->LoadFolder(folder);
         UpdateTitle();
         ResetInspectionStates();
+        inspection_->ClearComment();
+        RestoreInspectionData();
         if (!Action(Cmd::ShowTree)->isChecked()) Action(Cmd::ShowTree)->setChecked(true);
     }
 }
@@ -147,6 +151,8 @@ void MainWindow::Reload() {
         if (answer != QMessageBox::Retry) return;
     }
     const DataIdentity before = Data() ? DataIdentity{data_.hash, data_.size, Data()->Photos.Count()} : DataIdentity{};
+    // What was typed is kept under the data it was typed for, whatever the reload brings.
+    SaveInspectionData();
     if (!SameData(IdentifyData(folder), data_) &&
         !ConfirmInspectionLoss("再読み込みを行うと、", "再読み込みを行いますか？"))
         return;
@@ -163,6 +169,7 @@ void MainWindow::Reload() {
     data_ = IdentifyData(folder, Data());
     if (!Data() || !SameData(data_, before)) {
         ResetInspectionStates();
+        RestoreInspectionData();
         tree_->ClearConditions();
     }
     if (!Action(Cmd::ShowTree)->isChecked()) Action(Cmd::ShowTree)->setChecked(true);
@@ -170,8 +177,13 @@ void MainWindow::Reload() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // Long work (an export, digests) first ends or is stopped in its own window.
+    if (WaitMeter::Current()) {
+        e->ignore();
+        return;
+    }
     const std::string lead = std::string(kApplicationTitle) + " を終了すると、";
-    if (!ConfirmInspectionLoss(lead.c_str(), "終了してもよろしいですか？")) {
+    if (!ConfirmLeavingData(lead.c_str(), "終了してもよろしいですか？")) {
         e->ignore();
         return;
     }

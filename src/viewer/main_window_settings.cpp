@@ -70,6 +70,7 @@ void MainWindow::RestoreSettings() {
     Action(settings_.commentState == InspectionState::Findings ? Cmd::CommentFindings : Cmd::CommentInspected)
         ->setChecked(true);
     inspection_->SetCommentState(settings_.commentState);
+    Action(Cmd::AutoSaveInspection)->setChecked(settings_.autoSaveInspection);
     info_->SetMarks(settings_.showMark);
     info_->SetSkoTable(settings_.skoGrid);
     photoCombo_->setMinimumWidth(settings_.fileNameWidth);

@@ -84,4 +84,10 @@ int AskChoice(QWidget* parent, std::string_view text, const std::vector<std::str
     return -1;
 }
 
+bool AskOkCancel(QWidget* parent, std::string_view text) {
+    if (Handler()) return Handler()(MessageKind::Question, std::string(text));
+    return QMessageBox::information(parent, QApplication::applicationDisplayName(), MessageText(text),
+                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+}
+
 }  // namespace velview::viewer

@@ -42,5 +42,7 @@ using ChoiceHandler = std::function<int(const std::string& text, const std::vect
 void SetChoiceHandler(ChoiceHandler handler);
 int AskChoice(QWidget* parent, std::string_view text, const std::vector<std::string>& buttons, int defaultIndex,
               int escapeIndex = -1);
+// An information question with OK / Cancel, OK focused; true for OK. Handlers see a Question.
+bool AskOkCancel(QWidget* parent, std::string_view text);
 
 }  // namespace velview::viewer

@@ -45,6 +45,7 @@ void MainWindowSettings::Load() {
     fileNameWidth = r.ReadInteger("pnlFileNameWidth", 260);
     commentState = CommentStateOf(r.ReadInteger("InpIspCmtSet", 2));
     picSaveDir = r.ReadString("PicSaveDir", DocumentsFolder());
+    autoSaveInspection = r.ReadBool("AutoSaveInspection", true);
     directory = SharedStore().ReadString("Directory", DocumentsFolder());
 }
 
@@ -65,6 +66,7 @@ void MainWindowSettings::Save() const {
     r.WriteBool("ShowPctFileInfoHint", fileInfoHints);
     r.WriteInteger("InpIspCmtSet", static_cast<int>(commentState));
     r.WriteString("PicSaveDir", picSaveDir);
+    r.WriteBool("AutoSaveInspection", autoSaveInspection);
     TExtRegistry shared = SharedStore();
     shared.WriteString("Directory", directory);
 }

@@ -27,6 +27,7 @@ struct MainWindowSettings {
     InspectionState commentState = InspectionState::Findings;  // "InpIspCmtSet": 1 or 2
     std::string directory;                                     // "Directory", under the suite's shared key
     std::string picSaveDir;                                    // "PicSaveDir"
+    bool autoSaveInspection = true;                            // "AutoSaveInspection"
 
     void Load();
     void Save() const;

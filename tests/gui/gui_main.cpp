@@ -10,7 +10,11 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     char tmpl[] = "/tmp/velview-gui-XXXXXX";
     const char* home = mkdtemp(tmpl);
-    if (home) setenv("XDG_CONFIG_HOME", home, 1);
+    if (home) {
+        setenv("XDG_CONFIG_HOME", home, 1);
+        // The user's data folder too: the viewer keeps inspection data there.
+        setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VelView"));
     ::testing::InitGoogleTest(&argc, argv);

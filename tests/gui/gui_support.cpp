@@ -17,6 +17,7 @@
 #include "data/ei_control.h"
 #include "data/pct_info.h"
 #include "ent/current_standard.h"
+#include "exchange/inspection_store.h"
 #include "viewer/photo_display.h"
 #include "viewer/qt_text.h"
 #include "viewer/thumbnail_provider.h"
@@ -85,6 +86,10 @@ void Type(QLineEdit* edit, const QString& text) {
 }
 
 void ViewerTest::SetUp() {
+    // No test finds inspection data another one left.
+    std::error_code ec;
+    fs::remove_all(InspectionStoreFolder(), ec);
+    TExtRegistry("frmViewer").DeleteValue("AutoSaveInspection");
     if (messages_ == Messages::Fail) {
         SetMessageHandler([](MessageKind, const std::string& text) {
             ADD_FAILURE() << "unexpected message: " << text;

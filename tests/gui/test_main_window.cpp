@@ -74,9 +74,11 @@ TEST_F(MainWindowTest, OpensDeliveryWithTreeComboCounterAndStatus) {
     EXPECT_TRUE(window->Action(Cmd::Next)->isEnabled());
     EXPECT_TRUE(window->Action(Cmd::Copy)->isEnabled());
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("撮記堂 XML ビューア - ")));
-    // Printing needs listed photos; commands of later windows are there and disabled.
-    EXPECT_TRUE(window->Action(Cmd::PrintList)->isEnabled());
-    EXPECT_TRUE(window->Action(Cmd::PrintHistory)->isEnabled());
+    // Printing and the exports need listed photos; commands of later windows are there and
+    // disabled.
+    for (Cmd id : {Cmd::PrintList, Cmd::PrintHistory, Cmd::HistoryExport, Cmd::HistoryImport, Cmd::FileInfoExport,
+                   Cmd::TakeoverExport, Cmd::TakeoverImport})
+        EXPECT_TRUE(window->Action(id)->isEnabled()) << SpecOf(id).name;
     EXPECT_FALSE(window->Action(Cmd::Compare)->isEnabled());
 
     // To the last photo: next is disabled there, prior enabled.
@@ -270,6 +272,9 @@ TEST_F(MainWindowTest, PanesShareTheLeftColumnAndCardsDragTheirFile) {
 
 TEST_F(MainWindowTest, InspectionStatesSurviveOnlyTheSameData) {
     Open(kSamples / "r5-clean");
+    // Without the kept data, leaving the data asks (with them, nothing is lost: see
+    // InspectionWindowsTest.KeptDataComeBackWithTheSameDelivery).
+    window->Action(Cmd::AutoSaveInspection)->setChecked(false);
     int asked = 0;
     bool answer = false;
     std::vector<std::string> told;
