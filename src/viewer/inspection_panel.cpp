@@ -70,6 +70,13 @@ QRadioButton* InspectionPanel::StateButton(InspectionState state) const {
 }
 
 void InspectionPanel::ShowPhoto(int photo) {
+    if (historyOnSwitch_ && photo != photo_) {
+        const QString left = comment_->currentText().trimmed();
+        if (!left.isEmpty()) {
+            history_.Add(S(left));
+            FillHistoryItems();
+        }
+    }
     photo_ = photo;
     Refresh();
 }
@@ -87,6 +94,24 @@ void InspectionPanel::Refresh() {
 }
 
 void InspectionPanel::ClearComment() { comment_->setEditText(QString()); }
+
+QString InspectionPanel::TypedComment() const { return comment_->currentText(); }
+
+void InspectionPanel::AddToHistory(const QString& text) {
+    const std::string t = S(text.trimmed());
+    if (t.empty() || std::find(history_.Items().begin(), history_.Items().end(), t) != history_.Items().end()) return;
+    history_.Add(t);
+    FillHistoryItems();
+}
+
+void InspectionPanel::FillHistoryItems() {
+    setting_ = true;
+    const QString keep = comment_->currentText();
+    comment_->clear();
+    for (const auto& h : history_.Items()) comment_->addItem(Q(h));
+    comment_->setEditText(keep);
+    setting_ = false;
+}
 
 void InspectionPanel::StateClicked(int state) {
     // Nothing is stored for "no photo", nor while the panel sets its own buttons.
@@ -124,12 +149,7 @@ bool InspectionPanel::eventFilter(QObject* watched, QEvent* e) {
         const QString text = comment_->currentText().trimmed();
         if (!text.isEmpty()) {
             history_.Add(S(text));
-            setting_ = true;
-            const QString keep = comment_->currentText();
-            comment_->clear();
-            for (const auto& h : history_.Items()) comment_->addItem(Q(h));
-            comment_->setEditText(keep);
-            setting_ = false;
+            FillHistoryItems();
         }
     }
     return QWidget::eventFilter(watched, e);

@@ -29,6 +29,13 @@ public:
     void SetCommentState(InspectionState state) { commentState_ = state; }
     // Clears the comment box (a new delivery).
     void ClearComment();
+    // The panels of the confirmation and comparison windows keep the comment left behind
+    // in their history when they move to another photo.
+    void SetHistoryOnSwitch(bool on) { historyOnSwitch_ = on; }
+    // The text in the comment box now.
+    QString TypedComment() const;
+    // A comment typed in another panel joins this panel's history unless it is there already.
+    void AddToHistory(const QString& text);
 
     // The controls, also for tests.
     QRadioButton* StateButton(InspectionState state) const;
@@ -48,10 +55,12 @@ private:
     void ShowState();
     // The other panels showing the same photo follow this one.
     void Propagate();
+    void FillHistoryItems();
 
     int photo_ = -1;
     InspectionState commentState_ = InspectionState::Findings;
     bool setting_ = false;
+    bool historyOnSwitch_ = false;
     QButtonGroup* states_ = nullptr;
     QLabel* icon_ = nullptr;
     QComboBox* comment_ = nullptr;

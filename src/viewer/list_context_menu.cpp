@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "data/pct_info.h"
+#include "viewer/file_info_list.h"
 #include "viewer/info_grid.h"
 #include "viewer/main_window.h"
 
@@ -12,20 +13,27 @@ namespace velview::viewer {
 void MainWindow::ShowListContextMenu(const QPoint& at) {
     QMenu menu(this);
     const bool listed = !sequence_.empty();
-    menu.addAction(QStringLiteral("写真確認 (&C)"))->setEnabled(false);
-    menu.addAction(QStringLiteral("写真比較（&H)"))->setEnabled(false);
+    const bool current = position_ >= 1 && position_ <= static_cast<int>(sequence_.size());
+    menu.addAction(viewMode_ == 0 ? QStringLiteral("写真確認 (&C)") : QStringLiteral("写真確認(&C)"), this,
+                   [this] { OpenConfirmation(position_); })
+        ->setEnabled(current);
+    menu.addAction(viewMode_ == 0 ? QStringLiteral("写真比較（&H)") : QStringLiteral("写真比較(&H)"), this,
+                   &MainWindow::OpenComparison)
+        ->setEnabled(current);
     menu.addSeparator();
+    // States are set in the comparison's own panels while it is open.
+    const bool states = listed && !Comparison();
     menu.addAction(QStringLiteral("「検査済」にする (&I)"), this,
                    [this] { SetInspectionState(InspectionState::Inspected, false); })
-        ->setEnabled(listed);
+        ->setEnabled(states);
     menu.addAction(QStringLiteral("「指摘あり」にする (&U)"), this,
                    [this] { SetInspectionState(InspectionState::Findings, false); })
-        ->setEnabled(listed);
+        ->setEnabled(states);
     menu.addAction(QStringLiteral("「－」にする (&N)"), this,
                    [this] { SetInspectionState(InspectionState::None, false); })
-        ->setEnabled(listed);
+        ->setEnabled(states);
     QMenu* all = menu.addMenu(QStringLiteral("検査状態一括設定(&K)"));
-    all->setEnabled(sequence_.size() > 1);
+    all->setEnabled(states && sequence_.size() > 1);
     all->addAction(QStringLiteral("全て「検査済」にする (&V)"), this,
                    [this] { SetInspectionState(InspectionState::Inspected, true); });
     all->addAction(QStringLiteral("全て「指摘あり」にする (&X)"), this,
@@ -33,7 +41,8 @@ void MainWindow::ShowListContextMenu(const QPoint& at) {
     all->addAction(QStringLiteral("全て「－」にする (&E)"), this,
                    [this] { SetInspectionState(InspectionState::None, true); });
     menu.addSeparator();
-    QMenu* titles = menu.addMenu(QStringLiteral("写真一覧タイトル切替(&T)"));
+    // Captions and sizes are no matter of the file information list.
+    QMenu* titles = viewMode_ != 2 ? menu.addMenu(QStringLiteral("写真一覧タイトル切替(&T)")) : new QMenu(&menu);
     const QString titleCaptions[] = {QStringLiteral("ファイル名表示 (&F)"), QStringLiteral("写真タイトル表示 (&T)"),
                                      QStringLiteral("撮影箇所表示 (&K)")};
     for (int m = 1; m <= 3; ++m) {
@@ -41,7 +50,7 @@ void MainWindow::ShowListContextMenu(const QPoint& at) {
         a->setCheckable(true);
         a->setChecked(settings_.viewTitle == m);
     }
-    QMenu* sizes = menu.addMenu(QStringLiteral("サイズ切替(&S)"));
+    QMenu* sizes = viewMode_ != 2 ? menu.addMenu(QStringLiteral("サイズ切替(&S)")) : new QMenu(&menu);
     const QString sizeCaptions[] = {QStringLiteral("写真サイズ小 (&S)"), QStringLiteral("写真サイズ中 (&M)"),
                                     QStringLiteral("写真サイズ大 (&L)"), QStringLiteral("写真4枚表示 (&4)")};
     for (int s = 1; s <= 4; ++s) {
@@ -80,6 +89,8 @@ void MainWindow::ShowListContextMenu(const QPoint& at) {
         menu.addAction(QStringLiteral("一覧表示項目設定(&I)..."), this, &MainWindow::GridColumnSettings);
         menu.addAction(QStringLiteral("列幅の初期化(&S)"), this, [this] { grid_->ResetColumnWidths(); });
     }
+    if (viewMode_ == 2)
+        menu.addAction(QStringLiteral("列幅の初期化(&S)"), this, [this] { fileInfo_->ResetColumnWidths(); });
     menu.addAction(QStringLiteral("写真を任意フォルダに保存 (&D)..."), this, &MainWindow::SavePhotoFile)
         ->setEnabled(fileThere);
     menu.exec(at);

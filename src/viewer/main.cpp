@@ -20,11 +20,16 @@
 #include "data/delivery_files.h"
 #include "data/ei_control.h"
 #include "ent/program_runtime.h"
+#include "viewer/compare_window.h"
+#include "viewer/confirm_window.h"
+#include "viewer/file_info_list.h"
 #include "viewer/main_window.h"
+#include "viewer/photo_display.h"
 #include "viewer/qt_text.h"
 #include "viewer/thumbnail_provider.h"
 #include "viewer/title_window.h"
 #include "viewer/tree_pane.h"
+#include "viewer/zoom_view.h"
 
 extern char** environ;
 
@@ -60,6 +65,32 @@ int MediaLaunch(const std::filesystem::path& program) {
     }
 }
 
+// The window a screenshot asks for, opened on the current photo (and, for the comparison, the
+// next one on the right); null until it has drawn its picture.
+QWidget* ShowWindowForScreenshot(velview::viewer::MainWindow& window, const QString& which) {
+    using namespace velview::viewer;
+    if (which == QLatin1String("fileinfo")) {
+        window.SetViewMode(2);
+        FileInfoModel* m = window.FileInfo()->Model();
+        return m->FilledRows() == m->rowCount() ? &window : nullptr;
+    }
+    if (which == QLatin1String("confirm")) {
+        if (!window.Confirmation()) window.OpenConfirmation(window.CurrentPosition());
+        ConfirmWindow* c = window.Confirmation();
+        return c && !c->DisplayPending() && c->Display()->Canvas()->Ready() ? c : nullptr;
+    }
+    if (which == QLatin1String("compare")) {
+        if (!window.Comparison()) {
+            window.OpenComparison();
+            if (window.Comparison() && window.PhotoSequence().size() > 1)
+                window.Comparison()->Right()->LoadRecord(window.PhotoSequence()[1]);
+        }
+        CompareWindow* c = window.Comparison();
+        return c && c->Left()->Display()->Canvas()->Ready() && c->Right()->Display()->Canvas()->Ready() ? c : nullptr;
+    }
+    return &window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,12 +124,14 @@ int main(int argc, char** argv) {
     QApplication::setFont(font);
     try {
         velview::ProgramRuntime runtime;
-        QString folder, screenshot;
+        QString folder, screenshot, shownWindow;
         QSize size(1280, 860);
         const QStringList args = QApplication::arguments();
         for (int i = 1; i < args.size(); ++i) {
             if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size()) {
                 screenshot = args[++i];
+            } else if (args[i] == QLatin1String("--window") && i + 1 < args.size()) {
+                shownWindow = args[++i];  // confirm, compare or fileinfo: that window's picture
             } else if (args[i] == QLatin1String("--size") && i + 1 < args.size()) {
                 const QStringList wh = args[++i].split('x');
                 if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
@@ -142,8 +175,10 @@ int main(int argc, char** argv) {
         QObject::connect(&poll, &QTimer::timeout, [&] {
             const bool loaded = !window.Tree()->Folder().empty() && !window.Tree()->Busy();
             if (!loaded || (window.Thumbnails()->QueuedCount() > 0 && clock.elapsed() < 20000)) return;
+            QWidget* shown = ShowWindowForScreenshot(window, shownWindow);
+            if (!shown) return;  // not ready yet
             poll.stop();
-            if (!window.grab().save(screenshot)) {
+            if (!shown->grab().save(screenshot)) {
                 std::fprintf(stderr, "velview: cannot write %s\n", screenshot.toLocal8Bit().constData());
                 status = 2;
             }

@@ -52,6 +52,7 @@
 #include "ent/standard_flags.h"
 #include "imaging/picture_loader.h"
 #include "imaging/zoom_model.h"
+#include "viewer/file_info_list.h"
 #include "viewer/folder_dialog.h"
 #include "viewer/icons.h"
 #include "viewer/info_grid.h"
@@ -68,18 +69,6 @@
 
 namespace velview::viewer {
 namespace fs = std::filesystem;
-
-namespace {
-
-QWidget* Placeholder(const QString& title, QWidget* parent) {
-    auto* w = new QLabel(title, parent);
-    w->setAlignment(Qt::AlignCenter);
-    w->setFrameShape(QFrame::StyledPanel);
-    w->setStyleSheet(QStringLiteral("color: #808080; background: #fafafa;"));
-    return w;
-}
-
-}  // namespace
 
 MainWindow::MainWindow(ProgramRuntime& runtime, TEIControl& control, std::string folderArgument, QWidget* parent)
     : QMainWindow(parent), runtime_(runtime), control_(control), folderArgument_(std::move(folderArgument)) {
@@ -162,7 +151,9 @@ void MainWindow::CreatePanes() {
     listStack_->addWidget(list_);
     grid_ = new InfoGrid(listStack_);
     listStack_->addWidget(grid_);
-    listStack_->addWidget(Placeholder(QStringLiteral("ファイル情報一覧"), listStack_));
+    fileInfo_ = new FileInfoList(listStack_);
+    fileInfo_->Model()->pathOf = [this](int photo) { return PhotoPath(photo); };
+    listStack_->addWidget(fileInfo_);
     listLayout->addWidget(listStack_, 1);
     inspection_ = new InspectionPanel(listArea_);
     inspectionStrip_ = inspection_;
@@ -216,6 +207,7 @@ void MainWindow::CreatePanes() {
         ShowCurrentPhoto();
         if (viewMode_ == 0) list_->SelectPosition(position_);
         if (viewMode_ == 1) grid_->SelectPosition(position_);
+        if (viewMode_ == 2) fileInfo_->SelectPosition(position_);
         Action(Cmd::Copy)->setEnabled(photoCombo_->count() > 0);
     });
     connect(list_, &PhotoListView::PositionChosen, this, &MainWindow::SelectPosition);
@@ -229,6 +221,19 @@ void MainWindow::CreatePanes() {
     };
     connect(grid_, &InfoGrid::PrintTargetClicked, this, togglePrintTarget);
     connect(list_, &PhotoListView::PrintTargetClicked, this, togglePrintTarget);
+    connect(fileInfo_, &FileInfoList::PrintTargetClicked, this, togglePrintTarget);
+    connect(fileInfo_, &FileInfoList::PositionChosen, this, &MainWindow::SelectPosition);
+    connect(fileInfo_, &FileInfoList::ContextMenuWanted, this, &MainWindow::ShowListContextMenu);
+    connect(fileInfo_, &FileInfoList::OrderRequested, this, [this](PhotoOrder order) {
+        // The column of the order in use turns it round.
+        if (order == settings_.photoOrder.order)
+            SetPhotoOrderAscending(!settings_.photoOrder.ascending);
+        else
+            SetPhotoOrder(order);
+    });
+    connect(list_, &PhotoListView::OpenConfirmation, this, &MainWindow::OpenConfirmation);
+    connect(grid_, &InfoGrid::OpenConfirmation, this, &MainWindow::OpenConfirmation);
+    connect(fileInfo_, &FileInfoList::OpenConfirmation, this, &MainWindow::OpenConfirmation);
     connect(list_, &PhotoListView::ContextMenuWanted, this, &MainWindow::ShowListContextMenu);
     list_->hintText = [this](int photo) -> QString {
         const std::string path = PhotoPath(photo);
@@ -260,6 +265,7 @@ void MainWindow::ApplyViewMode() {
     ApplyPaneVisibility();
     if (viewMode_ == 0) list_->SelectPosition(position_);
     if (viewMode_ == 1) grid_->SelectPosition(position_);
+    if (viewMode_ == 2) fileInfo_->SelectPosition(position_);
 }
 
 void MainWindow::ApplyPaneVisibility() {
@@ -321,10 +327,14 @@ void MainWindow::RebuildPhotoSequence() {
                                  : (tree_->Folder().empty() ? QString() : QString::fromUtf8(kNoDataStatus));
     list_->SetEmptyText(empty);
     grid_->SetEmptyText(empty);
+    fileInfo_->SetEmptyText(empty);
     list_->Refill(sequence_);
     list_->SelectPosition(position_);
     grid_->Rebuild(Data() ? &Data()->Photos : nullptr, sequence_, settings_.showMark);
     grid_->SelectPosition(position_);
+    fileInfo_->Refill(Data() ? &Data()->Photos : nullptr, sequence_);
+    fileInfo_->SelectPosition(position_);
+    fileInfo_->ShowOrder(settings_.photoOrder.order, settings_.photoOrder.ascending);
     ShowCurrentPhoto();
     UpdateStatusBar();
     UpdateClassStrip();
@@ -347,22 +357,29 @@ void MainWindow::ShowCurrentPhoto() {
         const int photo = sequence_[static_cast<std::size_t>(position_ - 1)];
         QString medium = Q(f->Photos.At(photo)->FieldView(fld::MdaNum));
         if (medium.isNull()) medium = QStringLiteral("");
-        // The record's reference drawings, as far as their files are at hand.
-        std::vector<std::string> drawings;
-        if (const TPIStrings* list = f->Photos.At(photo)->FieldList(fld::RefFNX))
-            for (const std::string& name : list->Items()) {
-                const ResolvedFile file = f->DrawingFile(name);
-                drawings.push_back(file.status == FileStatus::Ok ? file.path.string() : std::string());
-            }
         display_->SetDeliveryRoot(ConstructionFilePath(tree_->Folder(), "").string());
-        display_->SetPhoto(PhotoPath(photo), medium, std::move(drawings));
+        display_->SetPhoto(PhotoPath(photo), medium, DrawingPaths(photo));
         // Brightness and rotation start afresh with every photo.
         commands_->Brightness(0)->setChecked(true);
         commands_->Rotation(0)->setChecked(true);
         FillReferenceMenu();
     }
+    UpdateConfirmation();
     UpdateStatusBar();
     UpdateCommandStates();
+}
+
+std::vector<std::string> MainWindow::DrawingPaths(int photo) const {
+    // The record's reference drawings, as far as their files are at hand.
+    std::vector<std::string> drawings;
+    const TDBExpInp* f = Data();
+    const TEIPctInfo* r = f ? f->Photos.At(photo) : nullptr;
+    if (const TPIStrings* list = r ? r->FieldList(fld::RefFNX) : nullptr)
+        for (const std::string& name : list->Items()) {
+            const ResolvedFile file = f->DrawingFile(name);
+            drawings.push_back(file.status == FileStatus::Ok ? file.path.string() : std::string());
+        }
+    return drawings;
 }
 
 void MainWindow::SelectPosition(int position) {
@@ -503,6 +520,7 @@ QString MainWindow::CounterText() const { return display_->Counter(); }
 void MainWindow::RepaintLists() {
     list_->Model()->AllChanged();
     grid_->Model()->Repaint();
+    fileInfo_->Model()->Repaint();
 }
 
 void MainWindow::GridColumnSettings() {
@@ -552,6 +570,9 @@ void MainWindow::UpdateCommandStates() {
         Action(id)->setEnabled(listed);
     for (Cmd id : {Cmd::TakeoverMenu, Cmd::TakeoverExport, Cmd::TakeoverImport})
         Action(id)->setEnabled(Data() != nullptr);
+    Action(Cmd::Confirm)->setEnabled(current);
+    Action(Cmd::Compare)->setEnabled(current);
+    UpdateInspectionPanels();
 }
 
 void MainWindow::SetInspectionState(InspectionState state, bool allListed) {

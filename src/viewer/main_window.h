@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
@@ -36,6 +37,9 @@ class TDBExpInp;
 
 namespace velview::viewer {
 
+class CompareWindow;
+class ConfirmWindow;
+class FileInfoList;
 class InfoGrid;
 class InfoPane;
 class InspectionPanel;
@@ -95,7 +99,16 @@ public:
     // "適用基準（案）選択": the selection dialog, then the list stored and the panes following.
     void SelectStandard();
 
-    // --- the exchange commands and the kept inspection data (main_window_inspection.cpp) ---
+    // --- the inspection windows and exchange commands (main_window_inspection.cpp) ---
+    // "写真確認" on a list position; the window then follows the current photo.
+    void OpenConfirmation(int position);
+    void CloseConfirmation();
+    ConfirmWindow* Confirmation() const;
+    // "写真比較" with the current photo in the left panel.
+    void OpenComparison();
+    void CloseComparison();
+    CompareWindow* Comparison() const;
+    FileInfoList* FileInfo() const { return fileInfo_; }
     void ExportInspectionFile(ExchangeKind kind);
     void ImportInspectionFile(ExchangeKind kind);
     // A photo's state, comment or print mark changed (-1: several): the lists repaint, the
@@ -137,6 +150,10 @@ private:
     void RestoreInspectionData();
     // Leaving the data (close, another folder): nothing to ask when the data are kept.
     bool ConfirmLeavingData(const char* lead, const char* question);
+    void UpdateInspectionPanels();
+    void UpdateConfirmation();
+    // The files of a photo's reference drawings (empty names for drawings not at hand).
+    std::vector<std::string> DrawingPaths(int photo) const;
     bool FolderSelection();
     void Reload();
     void CopyToClipboard();
@@ -196,6 +213,9 @@ private:
     QLabel* status2_ = nullptr;
     QLabel* status3_ = nullptr;  // the standard in use
     std::unique_ptr<CommandTable> commands_;
+    FileInfoList* fileInfo_ = nullptr;
+    QPointer<ConfirmWindow> confirm_;
+    QPointer<CompareWindow> compare_;
 };
 
 }  // namespace velview::viewer

@@ -70,6 +70,12 @@ void MainWindow::CreateCommands() {
     on(Cmd::TakeoverExport, [this] { ExportInspectionFile(ExchangeKind::Takeover); });
     on(Cmd::HistoryImport, [this] { ImportInspectionFile(ExchangeKind::History); });
     on(Cmd::TakeoverImport, [this] { ImportInspectionFile(ExchangeKind::Takeover); });
+    // The confirmation and comparison windows close before a print, as before an export.
+    for (Cmd print : {Cmd::PrintList, Cmd::PrintHistory, Cmd::PrintFileInfo})
+        on(print, [this] {
+            CloseConfirmation();
+            CloseComparison();
+        });
     on(Cmd::PrintList, [this] {
         const ClassNode* node = tree_->SelectedNode();
         PrintPhotoList(this, control_, node ? node->text : std::string(), sequence_, PrintTargets(sequence_),
@@ -110,6 +116,8 @@ void MainWindow::CreateCommands() {
     on(Cmd::ViewGrid, [this] { SetViewMode(1); });
     on(Cmd::ViewFileInfo, [this] { SetViewMode(2); });
     on(Cmd::CheckResults, [this] { ShowCheckResults(this); });
+    on(Cmd::Confirm, [this] { OpenConfirmation(position_); });
+    on(Cmd::Compare, &MainWindow::OpenComparison);
     on(Cmd::Prior, [this] { MoveBy(-1); });
     on(Cmd::Next, [this] { MoveBy(1); });
     for (int q = 0; q < 4; ++q) {
@@ -194,10 +202,12 @@ void MainWindow::CreateCommands() {
     on(Cmd::CommentFindings, [this] {
         settings_.commentState = InspectionState::Findings;
         inspection_->SetCommentState(InspectionState::Findings);
+        UpdateInspectionPanels();
     });
     on(Cmd::CommentInspected, [this] {
         settings_.commentState = InspectionState::Inspected;
         inspection_->SetCommentState(InspectionState::Inspected);
+        UpdateInspectionPanels();
     });
     Fill(set, t, {Cmd::AutoSaveInspection});
     t[Cmd::AutoSaveInspection]->setChecked(settings_.autoSaveInspection);
@@ -216,9 +226,6 @@ void MainWindow::CreateCommands() {
     // ヘルプ
     Fill(bar->addMenu(QStringLiteral("ヘルプ(&H)")), t, {Cmd::About});
     on(Cmd::About, &MainWindow::About);
-
-    // The commands whose windows come later are there, and disabled.
-    for (Cmd later : {Cmd::ViewFileInfo, Cmd::Confirm, Cmd::Compare}) t[later]->setEnabled(false);
 
     // The toolbar: the same actions.
     QToolBar* tools = addToolBar(QStringLiteral("ツールバー"));

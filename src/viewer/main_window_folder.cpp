@@ -18,6 +18,7 @@
 #include "data/ei_control.h"
 #include "data/pct_info.h"
 #include "ent/current_standard.h"
+#include "viewer/file_info_list.h"
 #include "viewer/folder_dialog.h"
 #include "viewer/inspection_panel.h"
 #include "viewer/main_window.h"
@@ -113,11 +114,14 @@ void MainWindow::ChooseFolder(const std::string& named) {
         UpdateTitle();
     } else if (!control_.TakeoverRunning() &&
                ConfirmLeavingData("新たに PHOTO フォルダを選択すると、", "新たに PHOTO フォルダを選択しますか？")) {
+        CloseConfirmation();
+        CloseComparison();
         data_ = next;
         sequence_.clear();
         list_->ClearList();
         thumbnails_->Clear();
         paths_.clear();
+        fileInfo_->Model()->Cache().Clear();
         tree_->ClearConditions();
         tree_->ResetFilterState();
         control_.SetKnownMedia(choice.media);
@@ -156,8 +160,11 @@ void MainWindow::Reload() {
     if (!SameData(IdentifyData(folder), data_) &&
         !ConfirmInspectionLoss("再読み込みを行うと、", "再読み込みを行いますか？"))
         return;
+    CloseComparison();
     thumbnails_->Clear();
     paths_.clear();
+    // Details not at hand before (another medium) are read again.
+    fileInfo_->Model()->Cache().Clear();
     // The photo shown stays shown when it is still there (and, with the same data, the list
     // keeps its place).
     keepPhoto_ = position_ >= 1 && position_ <= static_cast<int>(sequence_.size())
@@ -187,6 +194,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    // The windows save their own settings as they close.
+    CloseConfirmation();
+    CloseComparison();
     SaveSettings();
     e->accept();
 }

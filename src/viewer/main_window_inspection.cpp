@@ -1,12 +1,16 @@
-// The exchange commands of the main window and the inspection data kept beside the user's
-// settings.
+// The inspection windows of the main window (confirmation, comparison), the exchange commands
+// and the inspection data kept beside the user's settings.
 #include <QStatusBar>
 #include <QTimer>
 
 #include "browse/viewer_rules.h"
 #include "data/db_exp_inp.h"
 #include "data/ei_control.h"
+#include "data/field_index.h"
 #include "exchange/inspection_store.h"
+#include "viewer/compare_window.h"
+#include "viewer/confirm_window.h"
+#include "viewer/file_info_list.h"
 #include "viewer/info_grid.h"
 #include "viewer/inspection_commands.h"
 #include "viewer/inspection_panel.h"
@@ -21,16 +25,124 @@ namespace {
 // Typing is written to the kept data this long after the last change.
 constexpr int kSaveDelayMs = 1000;
 
+QString FileNamePart(std::string_view path) {
+    const std::size_t p = path.find_last_of("/\\");
+    return Q(p == std::string_view::npos ? path : path.substr(p + 1));
+}
 }  // namespace
+
+ConfirmWindow* MainWindow::Confirmation() const { return confirm_.data(); }
+CompareWindow* MainWindow::Comparison() const { return compare_.data(); }
+
+// --- confirmation ----------------------------------------------------------------------------
+
+void MainWindow::OpenConfirmation(int position) {
+    if (!Data() || position < 1 || position > static_cast<int>(sequence_.size())) return;
+    if (!confirm_) {
+        confirm_ = new ConfirmWindow(this);
+        connect(confirm_, &ConfirmWindow::MoveRequested, this, [this](int p) {
+            if (!tree_->Busy()) SelectPosition(p);
+        });
+        connect(confirm_->Inspection(), &InspectionPanel::InspectionChanged, this, &MainWindow::InspectionChanged);
+        connect(confirm_, &ConfirmWindow::Closing, this, [this](const QString& comment) {
+            inspection_->AddToHistory(comment);
+            if (compare_)
+                for (ComparePanel* p : {compare_->Left(), compare_->Right()}) p->Inspection()->AddToHistory(comment);
+        });
+        // The main panel is usable again once the window is gone.
+        connect(confirm_, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, [this] { UpdateCommandStates(); }); });
+    }
+    if (position != position_)
+        SelectPosition(position);  // the window follows through ShowCurrentPhoto
+    else
+        UpdateConfirmation();
+    confirm_->raise();
+    UpdateCommandStates();
+}
+
+void MainWindow::UpdateConfirmation() {
+    if (!confirm_) return;
+    ConfirmWindow::Target t;
+    TDBExpInp* f = Data();
+    if (f && position_ >= 1 && position_ <= static_cast<int>(sequence_.size())) {
+        const int photo = sequence_[static_cast<std::size_t>(position_ - 1)];
+        t.photo = photo;
+        t.photoPath = PhotoPath(photo);
+        t.medium = Q(f->Photos.At(photo)->FieldView(fld::MdaNum));
+        if (t.medium.isNull()) t.medium = QStringLiteral("");
+        t.drawings = DrawingPaths(photo);
+        t.position = position_;
+        t.count = static_cast<int>(sequence_.size());
+        t.missingText =
+            t.photoPath.empty() ? Q(InsertMediumStatus(f->Photos.At(photo)->FieldView(fld::MdaNum))) : QString();
+    }
+    confirm_->ShowTarget(t, confirm_->ShownIndex());
+}
+
+void MainWindow::CloseConfirmation() {
+    if (confirm_) confirm_->close();
+}
+
+// --- comparison ------------------------------------------------------------------------------
+
+void MainWindow::OpenComparison() {
+    if (!Data() || position_ < 1 || position_ > static_cast<int>(sequence_.size())) return;
+    if (!compare_) {
+        const ComparePhotoSource source = [this](int photo) {
+            ComparePhoto p;
+            const TDBExpInp* f = Data();
+            const TEIPctInfo* r = f ? f->Photos.At(photo) : nullptr;
+            if (!r) return p;
+            p.valid = true;
+            p.path = PhotoPath(photo);
+            p.fileName = FileNamePart(r->FieldView(fld::PctFNm));
+            p.title = Q(r->FieldView(fld::PctTtl));
+            p.place = Q(r->FieldView(fld::PctPlc));
+            p.medium = Q(r->FieldView(fld::MdaNum));
+            return p;
+        };
+        compare_ = new CompareWindow(source, this);
+        connect(compare_, &CompareWindow::InspectionChanged, this, &MainWindow::InspectionChanged);
+        connect(compare_, &CompareWindow::CommentLeft, this,
+                [this](const QString& c) { inspection_->AddToHistory(c); });
+        connect(compare_, &CompareWindow::Closing, this, [this](const QStringList& comments) {
+            for (const QString& c : comments) inspection_->AddToHistory(c);
+        });
+        connect(compare_, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, [this] { UpdateCommandStates(); }); });
+    }
+    compare_->OpenWith(sequence_[static_cast<std::size_t>(position_ - 1)]);
+    UpdateCommandStates();
+}
+
+void MainWindow::CloseComparison() {
+    if (compare_) compare_->close();
+}
+
+// --- panels and lists --------------------------------------------------------------------------
+
+void MainWindow::UpdateInspectionPanels() {
+    // One panel to type in at a time: the main one gives way to the other windows' panels.
+    inspection_->setEnabled(!sequence_.empty() && !confirm_ && !compare_);
+    if (confirm_) confirm_->Inspection()->SetCommentState(settings_.commentState);
+    if (compare_)
+        for (ComparePanel* p : {compare_->Left(), compare_->Right()})
+            p->Inspection()->SetCommentState(settings_.commentState);
+}
 
 void MainWindow::InspectionChanged(int photo) {
     if (photo >= 0) {
         list_->Model()->PhotoChanged(photo);
         grid_->Model()->PhotoChanged(photo);
+        fileInfo_->Model()->PhotoChanged(photo);
     } else {
         RepaintLists();
-        // Changed by a command, not by the panel: it reads its photo again.
+        // Changed by a command, not by a panel: every panel reads its photo again.
         inspection_->Refresh();
+        if (confirm_) confirm_->Inspection()->Refresh();
+        if (compare_)
+            for (ComparePanel* p : {compare_->Left(), compare_->Right()}) p->Inspection()->Refresh();
     }
     if (!settings_.autoSaveInspection) return;
     if (!saveTimer_) {
@@ -92,6 +204,10 @@ void MainWindow::ExportInspectionFile(ExchangeKind kind) {
     host.window = this;
     host.control = &control_;
     host.deliveryFolder = tree_->Folder();
+    host.closeWindows = [this] {
+        CloseConfirmation();
+        CloseComparison();
+    };
     const std::vector<int> photos = kind == ExchangeKind::History ? tree_->FilteredPhotos() : sequence_;
     ExportInspection(host, kind, photos);
 }

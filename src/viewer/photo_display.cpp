@@ -69,6 +69,7 @@ PhotoDisplay::PhotoDisplay(QWidget* parent) : QWidget(parent), job_(std::make_sh
 
     // The file-information strip.
     auto* strip = new QWidget(this);
+    stripRow_ = strip;
     auto* s = new QGridLayout(strip);
     s->setContentsMargins(6, 2, 6, 2);
     s->setVerticalSpacing(0);
@@ -99,7 +100,8 @@ PhotoDisplay::PhotoDisplay(QWidget* parent) : QWidget(parent), job_(std::make_sh
     connect(blackboard_, &QCheckBox::toggled, this, [this](bool on) { SetSvgPart(2, on); });
     connect(annotation_, &QCheckBox::toggled, this, [this](bool on) { SetSvgPart(1, on); });
 
-    auto* bar = new QHBoxLayout;
+    barBox_ = new QWidget(this);
+    auto* bar = new QHBoxLayout(barBox_);
     bar->setContentsMargins(4, 2, 4, 2);
     photoButton_ = new QToolButton(this);
     photoButton_->setText(QStringLiteral("写 真"));
@@ -170,7 +172,7 @@ PhotoDisplay::PhotoDisplay(QWidget* parent) : QWidget(parent), job_(std::make_sh
     bar->addWidget(counter_);
     bar->addWidget(next_);
     bar->addStretch(1);
-    layout->addLayout(bar);
+    layout->addWidget(barBox_);
     connect(prior_, &QToolButton::clicked, this, &PhotoDisplay::PriorClicked);
     connect(next_, &QToolButton::clicked, this, &PhotoDisplay::NextClicked);
     setMinimumHeight(200);
@@ -179,11 +181,13 @@ PhotoDisplay::PhotoDisplay(QWidget* parent) : QWidget(parent), job_(std::make_sh
 
 PhotoDisplay::~PhotoDisplay() = default;
 
-void PhotoDisplay::SetPhoto(const std::string& path, const QString& medium, std::vector<std::string> drawings) {
+void PhotoDisplay::SetPhoto(const std::string& path, const QString& medium, std::vector<std::string> drawings,
+                            int view) {
     photo_ = path;
     medium_ = medium;
     drawings_ = std::move(drawings);
-    view_ = 0;
+    view_ = view > 0 && view <= static_cast<int>(drawings_.size()) ? view : 0;
+    if (view_ > 0) lastDrawing_ = view_;
     if (lastDrawing_ > static_cast<int>(drawings_.size())) lastDrawing_ = 1;
     drawingMenu_->clear();
     for (int n = 1; n <= static_cast<int>(drawings_.size()); ++n)
@@ -291,6 +295,8 @@ void PhotoDisplay::ShowCurrent() {
 }
 
 void PhotoDisplay::SetStripVisible(bool on) { stripToggle_->setChecked(on); }
+void PhotoDisplay::SetStripShown(bool on) { stripRow_->setVisible(on); }
+void PhotoDisplay::SetButtonBarShown(bool on) { barBox_->setVisible(on); }
 bool PhotoDisplay::StripVisible() const { return stripToggle_->isChecked(); }
 
 void PhotoDisplay::SetSvgPart(int part, bool on) {

@@ -31,8 +31,9 @@ public:
     ~PhotoDisplay() override;
 
     // The photo file (empty when not at hand: then `medium` names the medium to insert) and
-    // the record's reference drawings (empty names for drawings not at hand).
-    void SetPhoto(const std::string& path, const QString& medium, std::vector<std::string> drawings = {});
+    // the record's reference drawings (empty names for drawings not at hand); `view` is shown
+    // first (0 the photo, n drawing n; the photo when there is no such drawing).
+    void SetPhoto(const std::string& path, const QString& medium, std::vector<std::string> drawings = {}, int view = 0);
     void Clear();
     void SetCounter(const QString& text);
     QString Counter() const;
@@ -40,6 +41,12 @@ public:
     // 0 the photo, n drawing n.
     void SelectView(int view);
     int View() const { return view_; }
+    // The drawing last shown (1 when none was), the one the drawing button shows next.
+    int LastDrawing() const { return lastDrawing_; }
+    // The file shown: the photo or the drawing (not its edited rendition).
+    const std::string& ShownSource() const {
+        return view_ > 0 ? drawings_[static_cast<std::size_t>(view_ - 1)] : photo_;
+    }
     int DrawingCount() const { return static_cast<int>(drawings_.size()); }
     void Rotate(bool clockwise);
     void SetRotation(int angle);
@@ -60,6 +67,10 @@ public:
     // The file-information strip ("ファイル情報表示"), kept between runs.
     void SetStripVisible(bool on);
     bool StripVisible() const;
+    // Windows with controls of their own (confirmation, comparison) leave out the strip
+    // (with its SVG switches) or the button bar.
+    void SetStripShown(bool on);
+    void SetButtonBarShown(bool on);
     // The SVG part switches: 1 the annotation ("注釈"), 2 the blackboard ("黒板").
     void SetSvgPart(int part, bool on);
 
@@ -101,6 +112,8 @@ private:
     std::string pipelineSource_;
     QLabel* strip_[5] = {};
     QWidget* stripBox_ = nullptr;
+    QWidget* stripRow_ = nullptr;
+    QWidget* barBox_ = nullptr;
     QCheckBox* stripToggle_ = nullptr;
     QCheckBox* blackboard_ = nullptr;
     QCheckBox* annotation_ = nullptr;

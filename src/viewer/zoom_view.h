@@ -37,6 +37,8 @@ public:
     void UndoZoom();
     // The picture has arrived at the scale the zoom needs.
     bool Ready() const { return ready_; }
+    // The file could not be decoded (the view shows that instead of a picture).
+    bool Failed() const { return failed_; }
     // Another rendition is on its way (an edit runs): not ready until it is shown.
     void MarkPending() { ready_ = false; }
     const QImage& Image() const { return image_; }

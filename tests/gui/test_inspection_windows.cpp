@@ -1,5 +1,6 @@
 // The inspection windows on the sample deliveries: the exchange commands with their dialogs
-// and questions, the kept inspection data.
+// and questions, the kept inspection data, the confirmation window, the comparison and the
+// file information list.
 #include <gtest/gtest.h>
 
 #include "gui_support.h"
@@ -9,15 +10,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 
 #include "browse/viewer_rules.h"
 #include "common/file_io.h"
@@ -25,15 +35,22 @@
 #include "common/text_encoding.h"
 #include "data/db_exp_inp.h"
 #include "data/ei_control.h"
+#include "data/field_index.h"
 #include "exchange/csv_io.h"
 #include "exchange/inspection_exchange.h"
 #include "exchange/inspection_store.h"
+#include "viewer/compare_window.h"
+#include "viewer/confirm_window.h"
 #include "viewer/file_dialogs.h"
+#include "viewer/file_info_list.h"
 #include "viewer/inspection_panel.h"
 #include "viewer/main_window.h"
+#include "viewer/photo_display.h"
+#include "viewer/photo_list_view.h"
 #include "viewer/qt_text.h"
 #include "viewer/tree_pane.h"
 #include "viewer/wait_meter.h"
+#include "viewer/zoom_view.h"
 
 namespace velview::viewer {
 namespace {
@@ -94,6 +111,20 @@ protected:
     std::vector<std::pair<MessageKind, std::string>> told;
     bool yes = true;
 };
+
+// A dragged photo as the photo list hands it over, dropped onto a widget; whether it was taken.
+bool Drop(MainWindow& w, QWidget* target, int photo) {
+    PhotoSequenceModel* m = w.List()->Model();
+    const auto& seq = m->Sequence();
+    const int row = static_cast<int>(std::find(seq.begin(), seq.end(), photo) - seq.begin());
+    std::unique_ptr<QMimeData> mime(m->mimeData({m->index(row)}));
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
 
 TEST_F(InspectionWindowsTest, HistoryAndTakeoverGoOutAndComeBackThroughTheCommands) {
     OpenAndRecord(kSamples / "r5-clean");
@@ -265,6 +296,225 @@ TEST_F(InspectionWindowsTest, KeptDataComeBackWithTheSameDelivery) {
     EXPECT_TRUE(window->isVisible()) << "No keeps the window open";
     EXPECT_EQ(Questions(), 1);
     EXPECT_EQ(LastTold().rfind("撮記堂 XML ビューア を終了すると、", 0), 0u) << LastTold();
+}
+
+TEST_F(InspectionWindowsTest, ConfirmationWindowFollowsTheList) {
+    OpenAndRecord(kSamples / "r5-clean");
+    window->SetPhotoOrder(PhotoOrder::FileName);  // position n shows photo n - 1
+    window->SetPhotoOrderAscending(true);
+    Trigger(Cmd::Confirm);
+    ConfirmWindow* c = window->Confirmation();
+    ASSERT_NE(c, nullptr);
+    WaitFor([&] { return !c->DisplayPending() && c->Display()->Canvas()->Ready(); }, "the photo in the window");
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_TRUE(c->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(c->windowTitle().startsWith(QStringLiteral("確認 - ")));
+    EXPECT_TRUE(c->windowTitle().endsWith(QStringLiteral("P0000001.JPG")));
+    EXPECT_FALSE(window->Inspection()->isEnabled()) << "one panel to type in";
+    EXPECT_FALSE(c->ButtonOf(ConfirmWindow::Button::Prior)->isEnabled());
+    // Photo 1 has a drawing: shown, and kept while the list moves to another photo with one.
+    ASSERT_TRUE(c->ButtonOf(ConfirmWindow::Button::Drawing)->isEnabled());
+    c->ButtonOf(ConfirmWindow::Button::Drawing)->click();
+    EXPECT_EQ(c->Display()->View(), 1);
+    EXPECT_EQ(c->ButtonOf(ConfirmWindow::Button::Drawing)->text(), QStringLiteral("参考図1"));
+    // The list moves: the window follows; photo 2 has no drawing, so its photo shows.
+    window->SelectPosition(2);
+    WaitFor([&] { return !c->DisplayPending(); }, "the window to follow");
+    EXPECT_EQ(c->Current().photo, Sequence()[1]);
+    EXPECT_EQ(c->Display()->View(), 0);
+    EXPECT_FALSE(c->ButtonOf(ConfirmWindow::Button::Drawing)->isEnabled());
+    EXPECT_EQ(c->ButtonOf(ConfirmWindow::Button::Drawing)->text(), QStringLiteral("参考図1"));
+    // Its buttons move the list.
+    WaitFor([&] { return c->ButtonOf(ConfirmWindow::Button::Rotate)->isEnabled(); }, "the photo to be editable");
+    c->ButtonOf(ConfirmWindow::Button::Rotate)->click();
+    EXPECT_EQ(c->Display()->Rotation(), 90);
+    c->ButtonOf(ConfirmWindow::Button::Next)->click();
+    EXPECT_EQ(window->CurrentPosition(), 3);
+    WaitFor([&] { return !c->DisplayPending(); }, "the window to follow");
+    EXPECT_EQ(c->Display()->Rotation(), 0) << "the next photo shows unrotated";
+    // A state set in the window is the photo's, and the main panel shows it.
+    c->Inspection()->StateButton(InspectionState::Inspected)->click();
+    EXPECT_EQ(States().Item(Sequence()[2]).State(), InspectionState::Inspected);
+    EXPECT_TRUE(window->Inspection()->StateButton(InspectionState::Inspected)->isChecked());
+    test::Type(c->Inspection()->CommentBox()->lineEdit(), QStringLiteral("撮り直し不要"));
+    WaitFor([&] { return c->Display()->Canvas()->Ready(); }, "the photo in the window");
+    Screenshot(c, "confirm-window.png");
+    // Closed: the comment joins the main panel's history, the main panel works again.
+    c->setGeometry(40, 50, 700, 560);
+    c->close();
+    WaitFor([&] { return window->Confirmation() == nullptr && window->Inspection()->isEnabled(); }, "the window to go");
+    const auto& history = window->Inspection()->History().Items();
+    EXPECT_NE(std::find(history.begin(), history.end(), "撮り直し不要"), history.end());
+    // Its placement is remembered.
+    Trigger(Cmd::Confirm);
+    EXPECT_EQ(window->Confirmation()->geometry(), QRect(40, 50, 700, 560));
+}
+
+TEST_F(InspectionWindowsTest, ComparisonPanelsWriteToTheirOwnPhotos) {
+    OpenAndRecord(kSamples / "r5-clean");
+    Trigger(Cmd::Compare);
+    CompareWindow* w = window->Comparison();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Left()->Photo(), Sequence()[0]);
+    EXPECT_EQ(w->Right()->Photo(), -1);
+    EXPECT_TRUE(w->Right()->Prompt()->isVisible());
+    // The photo shown on the left is refused on the right; another one is taken.
+    EXPECT_FALSE(Drop(*window, w->Right(), Sequence()[0]));
+    ASSERT_TRUE(Drop(*window, w->Right(), Sequence()[2]));
+    EXPECT_EQ(w->Right()->Photo(), Sequence()[2]);
+    EXPECT_FALSE(w->Right()->Prompt()->isVisible());
+    w->Right()->Inspection()->StateButton(InspectionState::Findings)->click();
+    w->Left()->Inspection()->StateButton(InspectionState::Inspected)->click();
+    EXPECT_EQ(States().Item(Sequence()[2]).State(), InspectionState::Findings);
+    EXPECT_EQ(States().Item(Sequence()[0]).State(), InspectionState::Inspected);
+    EXPECT_TRUE(States().Find(Sequence()[1]) == nullptr ||
+                States().Find(Sequence()[1])->State() == InspectionState::None);
+    EXPECT_FALSE(window->Inspection()->isEnabled());
+
+    // Zoom and scrolling follow the other panel when asked to.
+    WaitFor([&] { return w->Left()->Display()->Canvas()->Ready() && w->Right()->Display()->Canvas()->Ready(); },
+            "both photos");
+    w->SyncBox()->setChecked(true);
+    w->Left()->Display()->Canvas()->SetZoom(2.0);
+    EXPECT_FALSE(w->Right()->Display()->Canvas()->Model().FitMode());
+    EXPECT_DOUBLE_EQ(w->Right()->Display()->Canvas()->Model().Requested(), 2.0);
+    QScrollBar* lh = w->Left()->Display()->Canvas()->horizontalScrollBar();
+    lh->setValue(lh->maximum());
+    const QScrollBar* rh = w->Right()->Display()->Canvas()->horizontalScrollBar();
+    EXPECT_EQ(rh->value(), rh->maximum());
+    w->SyncBox()->setChecked(false);
+    w->Left()->Display()->Canvas()->SetZoom(0);
+    EXPECT_FALSE(w->Right()->Display()->Canvas()->Model().FitMode()) << "independent again";
+    w->Right()->Display()->Canvas()->SetZoom(0);
+    WaitFor([&] { return w->Left()->Display()->Canvas()->Ready() && w->Right()->Display()->Canvas()->Ready(); },
+            "both photos");
+    w->resize(1000, 640);
+    Screenshot(w, "compare-window.png");
+
+    // The display settings: three labels hidden make the strip 37 pixels high.
+    CompareSetting s = w->Settings();
+    s.fileName = s.title = s.place = false;
+    s.comment = false;
+    w->SetSettings(s);
+    EXPECT_EQ(w->Left()->InfoStrip()->height(), 37);
+    EXPECT_FALSE(w->Right()->Inspection()->isVisible());
+    // Closed: the settings are kept, the main panel works again.
+    w->close();
+    WaitFor([&] { return window->Comparison() == nullptr && window->Inspection()->isEnabled(); }, "the window to go");
+    CompareSetting back;
+    back.Load();
+    EXPECT_FALSE(back.title);
+    EXPECT_FALSE(back.comment);
+    back = CompareSetting{};
+    back.Save();
+}
+
+TEST_F(InspectionWindowsTest, ComparisonKeepsItsWidthWithALongTitle) {
+    OpenAndRecord(kSamples / "r5-sjis");  // photo 4 has a title of 222 characters
+    ShowPhoto(0);
+    Trigger(Cmd::Compare);
+    CompareWindow* w = window->Comparison();
+    ASSERT_NE(w, nullptr);
+    w->resize(1000, 640);
+    QApplication::processEvents();
+    ASSERT_TRUE(Drop(*window, w->Right(), 3));
+    QApplication::processEvents();
+    EXPECT_EQ(w->width(), 1000);
+    EXPECT_LE(std::abs(w->Left()->width() - w->Right()->width()), 1);
+    const QString title = Q(DataControl().Format()->Photos.At(3)->FieldView(fld::PctTtl));
+    EXPECT_EQ(w->Right()->FieldText(1), QStringLiteral("写真タイトル：") + title);
+    const auto* label = w->Right()->InfoStrip()->findChildren<QLabel*>().at(1);
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), w->Right()->FieldText(1));
+}
+
+// A delivery of 10000 photos: the PHOTO.XML of r5-clean's first photo repeated, each record its
+// own file (a hard link to one small JPEG); every 1000th photo lies on medium 2, not here.
+fs::path MakeLargeDelivery(const fs::path& root, int count) {
+    const fs::path photo = root / "PHOTO";
+    fs::create_directories(photo / "PIC");
+    const fs::path jpeg = kSamples / "r5-clean" / "PHOTO" / "PIC" / "P0000002.JPG";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\n"
+        "<photodata DTD_version=\"05\">\n<基礎情報><写真フォルダ名>PHOTO/PIC</写真フォルダ名>"
+        "<適用要領基準>土木202303-01</適用要領基準></基礎情報>\n";
+    for (int i = 1; i <= count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "P%07d.JPG", i);
+        const bool elsewhere = i % 1000 == 0;
+        xml += std::string("<写真情報><写真ファイル情報><シリアル番号>") + std::to_string(i) +
+               "</シリアル番号><写真ファイル名>" + name + "</写真ファイル名><メディア番号>" + (elsewhere ? "2" : "1") +
+               "</メディア番号></写真ファイル情報><撮影工種区分><写真-大分類>工事</写真-大分類>"
+               "<写真区分>施工状況写真</写真区分><写真タイトル>状況</写真タイトル></撮影工種区分>"
+               "<撮影情報><撮影年月日>2023-04-21</撮影年月日></撮影情報></写真情報>\n";
+        if (!elsewhere) fs::create_hard_link(jpeg, photo / "PIC" / name);
+    }
+    xml += "</photodata>\n";
+    std::ofstream(photo / "PHOTO.XML", std::ios::binary) << xml;
+    return photo;
+}
+
+TEST_F(InspectionWindowsTest, FileInformationListOpensTenThousandRowsAtOnce) {
+    const fs::path delivery = MakeLargeDelivery(scratch.path().toStdString(), 10000);
+    OpenAndRecord(delivery);
+    ASSERT_EQ(Sequence().size(), 10000u);
+    window->SetPhotoOrder(PhotoOrder::Class);
+    window->SetPhotoOrderAscending(true);
+    window->SetViewMode(2);
+    FileInfoList* list = window->FileInfo();
+    ASSERT_TRUE(list->isVisible());
+    // Every row is there at once; the details come afterwards.
+    EXPECT_EQ(list->Model()->rowCount(), 10000);
+    EXPECT_LT(list->Model()->FilledRows(), 10000);
+    EXPECT_EQ(list->Model()->index(0, 0).data().toString(), QStringLiteral("P0000001.JPG"));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    WaitFor([&] { return list->Model()->FilledRows() == 10000; }, "the details of every row", 120000);
+    const auto text = [&](int row, int column) { return list->Model()->index(row, column).data().toString(); };
+    EXPECT_EQ(text(1, FileInfoModel::Pixels), QStringLiteral("320 × 240 （約8万画素）"));
+    EXPECT_EQ(text(1, FileInfoModel::ShootingTime).size(), 19);
+    const int elsewhere = list->Model()->RowOf(999);  // P0001000.JPG, on medium 2
+    EXPECT_EQ(text(elsewhere, FileInfoModel::ShootingTime),
+              QStringLiteral("2番目のメディアを挿入し、再読み込み（F5）を行って下さい。"));
+    EXPECT_EQ(text(elsewhere, FileInfoModel::Size), QString());
+
+    // The print box of a row marks the photo and makes it current.
+    list->scrollToTop();
+    const QModelIndex at = list->Model()->index(3, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualRect(at);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    EXPECT_EQ(window->CurrentPosition(), 4);
+    EXPECT_TRUE(States().Item(Sequence()[3]).IsPrintTarget());
+    // The file name column orders the photos, a second click the other way round.
+    list->horizontalHeader()->sectionClicked(FileInfoModel::FileName);
+    list->horizontalHeader()->sectionClicked(FileInfoModel::FileName);
+    EXPECT_EQ(text(0, FileInfoModel::FileName), QStringLiteral("P0010000.JPG"));
+    list->setColumnWidth(0, 40);
+    list->ResetColumnWidths();
+    const int defaults[] = {150, 120, 120, 100, 70};
+    for (int c = 0; c < FileInfoModel::ColumnCount; ++c) {
+        EXPECT_EQ(list->columnWidth(c), list->DefaultWidth(c));
+        EXPECT_NEAR(list->DefaultWidth(c) * 1.0 / list->DefaultWidth(0), defaults[c] / 150.0, 0.01);
+    }
+}
+
+TEST_F(InspectionWindowsTest, FileInformationListScreenshot) {
+    OpenAndRecord(kSamples / "r5-sjis");
+    window->SetPhotoOrder(PhotoOrder::Class);
+    window->SetPhotoOrderAscending(true);
+    window->SetViewMode(2);
+    FileInfoList* list = window->FileInfo();
+    list->ResetColumnWidths();
+    WaitFor([&] { return list->Model()->FilledRows() == list->Model()->rowCount(); }, "the details");
+    States().Item(Sequence()[0]).SetState(InspectionState::Inspected);
+    States().Item(Sequence()[1]).SetState(InspectionState::Findings);
+    States().Item(Sequence()[1]).SetPrintTarget(true);
+    window->InspectionChanged(-1);
+    WaitForThumbnails();
+    Screenshot(window.get(), "file-info-list.png");
 }
 
 }  // namespace

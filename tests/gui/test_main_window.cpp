@@ -74,12 +74,10 @@ TEST_F(MainWindowTest, OpensDeliveryWithTreeComboCounterAndStatus) {
     EXPECT_TRUE(window->Action(Cmd::Next)->isEnabled());
     EXPECT_TRUE(window->Action(Cmd::Copy)->isEnabled());
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("撮記堂 XML ビューア - ")));
-    // Printing and the exports need listed photos; commands of later windows are there and
-    // disabled.
+    // Printing, exports and the inspection windows need listed photos.
     for (Cmd id : {Cmd::PrintList, Cmd::PrintHistory, Cmd::HistoryExport, Cmd::HistoryImport, Cmd::FileInfoExport,
-                   Cmd::TakeoverExport, Cmd::TakeoverImport})
+                   Cmd::TakeoverExport, Cmd::TakeoverImport, Cmd::Confirm, Cmd::Compare, Cmd::ViewFileInfo})
         EXPECT_TRUE(window->Action(id)->isEnabled()) << SpecOf(id).name;
-    EXPECT_FALSE(window->Action(Cmd::Compare)->isEnabled());
 
     // To the last photo: next is disabled there, prior enabled.
     window->SelectPosition(12);
