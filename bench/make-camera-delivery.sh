@@ -6,7 +6,9 @@
 # Exif thumbnail; make-jpegs.py camera). Writing thousands of distinct 3.7 MB files would take
 # hours, so DISTINCT files are written and the N photo names are hard links to them, one after
 # the other: every file is still read as its own, but from the page cache (warm-cache figures).
-# With NOEXIF_EVERY k, every k-th photo gets a copy of a picture without its Exif block.
+# With NOEXIF_EVERY k, every k-th photo gets a copy of a picture without its Exif block; with
+# MISSING_EVERY=m in the environment, every m-th photo gets no file at all (as if it lay on
+# another medium).
 # The pictures are read once at the end, so that they are in the page cache.
 # Needs python3 with PIL (python3-pil).
 set -u
@@ -28,8 +30,11 @@ open(sys.argv[2], "wb").write(data[:2] + data[4 + length:])
 PY
 fi
 mkdir -p "$dir/PIC"
+missing=${MISSING_EVERY:-0}
 for ((i = 1; i <= n; i++)); do
-    if [ "$noexif" -gt 0 ] && (( i % noexif == 0 )); then
+    if [ "$missing" -gt 0 ] && (( i % missing == 0 )); then
+        continue
+    elif [ "$noexif" -gt 0 ] && (( i % noexif == 0 )); then
         src=$tmp/noexif.jpg
     else
         src=$tmp/jpegs/${files[$(((i - 1) % ${#files[@]}))]}

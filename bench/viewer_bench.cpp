@@ -1,4 +1,4 @@
-// viewer_bench DIR [--size WxH] [--filter]
+// viewer_bench DIR [--size WxH] [--filter | --fileinfo]
 //
 // Opens DIR in the main window (off-screen or on a display) and reports
 //   - the time from the start until the first screen of thumbnails is painted,
@@ -8,6 +8,10 @@
 // With --filter it reports instead how long the filter "写真の撮影日(Exif)がない写真" takes over
 // every photo (the files read for the first time, then once more), and the longest time the
 // window went without handling its events meanwhile.
+// With --fileinfo it reports instead, for the file information list: the time from switching
+// to it until its first rows are painted, until it is scrolled to its end and painted there,
+// and until the details of every row are read; the longest time the window went without
+// handling its events meanwhile; and the resident memory.
 // Prints one line per figure; builds nothing and changes nothing in DIR.
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +26,7 @@
 
 #include "data/ei_control.h"
 #include "ent/program_runtime.h"
+#include "viewer/file_info_list.h"
 #include "viewer/filter_panel.h"
 #include "viewer/main_window.h"
 #include "viewer/photo_display.h"
@@ -47,6 +52,84 @@ void WaitFor(F done, int ms) {
     while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Notes when a widget is painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+int FileInfoBench(velview::viewer::MainWindow& window) {
+    using velview::viewer::FileInfoList;
+    FileInfoList* list = window.FileInfo();
+    PaintWatch watch(list->viewport());
+    QElapsedTimer t;
+    t.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = t.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    window.SetViewMode(2);
+    WaitFor([&] { return watch.paints > 0 && list->Model()->rowCount() > 0; }, 60000);
+    const qint64 firstRows = t.elapsed();
+    const int filledAtFirst = list->Model()->FilledRows();
+    // To the end at once, painted there.
+    QElapsedTimer jump;
+    jump.start();
+    list->scrollToBottom();
+    list->viewport()->repaint();
+    QApplication::processEvents();
+    const qint64 toEnd = jump.elapsed();
+    // The details of every row, read while the window stays responsive.
+    WaitFor([&] { return list->Model()->FilledRows() == list->Model()->rowCount(); }, 600000);
+    const qint64 filled = t.elapsed();
+    tick.stop();
+    longest = std::max(longest, filled - last);
+    // Back to the top and page by page to the end, each page painted, as a user scrolls.
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(0);
+    std::vector<qint64> pages;
+    QElapsedTimer scroll;
+    scroll.start();
+    while (bar->value() < bar->maximum()) {
+        QElapsedTimer page;
+        page.start();
+        bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
+        list->viewport()->repaint();
+        QApplication::processEvents();
+        pages.push_back(page.elapsed());
+    }
+    const qint64 scrolled = scroll.elapsed();
+    std::sort(pages.begin(), pages.end());
+    std::printf(
+        "file information list of %d rows: first rows painted after %lld ms (details of %d rows read by then)\n",
+        list->Model()->rowCount(), static_cast<long long>(firstRows), filledAtFirst);
+    std::printf("to the last row and painted there: %lld ms\n", static_cast<long long>(toEnd));
+    if (!pages.empty())
+        std::printf("then page by page to the end (%zu pages in %lld ms): median %lld ms, slowest %lld ms a page\n",
+                    pages.size(), static_cast<long long>(scrolled), static_cast<long long>(pages[pages.size() / 2]),
+                    static_cast<long long>(pages.back()));
+    std::printf("details of every row read: %lld ms, the window without events at most %lld ms meanwhile\n",
+                static_cast<long long>(filled), static_cast<long long>(longest));
+    QStringList first;
+    for (int c = 0; c < velview::viewer::FileInfoModel::ColumnCount; ++c)
+        first << list->Model()->index(0, c).data().toString();
+    std::printf("first row: %s\n", first.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::printf("resident: %ld MB (peak %ld MB)\n", StatusKb("VmRSS:") / 1024, StatusKb("VmHWM:") / 1024);
+    return list->Model()->FilledRows() == list->Model()->rowCount() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,13 +137,15 @@ int main(int argc, char** argv) {
     clock.start();
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: viewer_bench DIR [--size WxH]\n");
+        std::fprintf(stderr, "usage: viewer_bench DIR [--size WxH] [--filter | --fileinfo]\n");
         return 2;
     }
     QSize size(1280, 860);
-    bool filterOnly = false;
-    for (int i = 2; i < argc; ++i)
+    bool filterOnly = false, fileInfo = false;
+    for (int i = 2; i < argc; ++i) {
         if (std::string(argv[i]) == "--filter") filterOnly = true;
+        if (std::string(argv[i]) == "--fileinfo") fileInfo = true;
+    }
     for (int i = 2; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--size") {
             const QStringList wh = QString::fromUtf8(argv[i + 1]).split('x');
@@ -91,6 +176,7 @@ int main(int argc, char** argv) {
     std::printf("loaded (tree built): %lld ms\n", static_cast<long long>(loaded));
     std::printf("first screen of thumbnails: %lld ms\n", static_cast<long long>(firstScreen));
     std::printf("resident after the first screen: %ld MB\n", StatusKb("VmRSS:") / 1024);
+    if (fileInfo) return FileInfoBench(window);
 
     if (filterOnly) {
         QCheckBox* noExif = window.Tree()->Panel()->Condition(QStringLiteral("写真の撮影日(Exif)がない写真"));
