@@ -357,7 +357,7 @@ void MainWindow::ShowCurrentPhoto() {
         const int photo = sequence_[static_cast<std::size_t>(position_ - 1)];
         QString medium = Q(f->Photos.At(photo)->FieldView(fld::MdaNum));
         if (medium.isNull()) medium = QStringLiteral("");
-        display_->SetDeliveryRoot(ConstructionFilePath(tree_->Folder(), "").string());
+        display_->SetDeliveryRoot(DeliveryRoot());
         display_->SetPhoto(PhotoPath(photo), medium, DrawingPaths(photo));
         // Brightness and rotation start afresh with every photo.
         commands_->Brightness(0)->setChecked(true);
@@ -462,6 +462,8 @@ std::string MainWindow::ConstructionFile() const {
     const auto flags = StandardFlagsPtr(CurrentStandard().code);
     return ConstructionFilePath(tree_->Folder(), flags ? flags->KojKnrXMLName : "INDEX_C.XML").string();
 }
+
+std::string MainWindow::DeliveryRoot() const { return ConstructionFilePath(tree_->Folder(), "").string(); }
 
 void MainWindow::UpdateTitle() {
     const TDBExpInp* f = Data();

@@ -169,6 +169,8 @@ private:
     std::string FolderToOpen() const;
     std::string PhotoPath(int photo) const;
     std::string ConstructionFile() const;
+    // The delivery's top folder: files inside it may be handed to the desktop's applications.
+    std::string DeliveryRoot() const;
     TDBExpInp* Data() const;
 
     ProgramRuntime& runtime_;

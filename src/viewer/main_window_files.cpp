@@ -64,8 +64,7 @@ void MainWindow::OpenInformationFile(bool construction) {
             Information(this, "工事管理ファイル(" + fs::path(file).filename().string() + ")が見つかりません。");
             return;
         }
-        if (SafeToOpenExternally(file, ConstructionFilePath(tree_->Folder(), "")))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(Q(file)));
+        if (SafeToOpenExternally(file, DeliveryRoot())) QDesktopServices::openUrl(QUrl::fromLocalFile(Q(file)));
         return;
     }
     const fs::path xml = FindEntryNoCase(tree_->Folder(), "PHOTO.XML");
@@ -73,8 +72,7 @@ void MainWindow::OpenInformationFile(bool construction) {
         Information(this, "写真管理ファイル(PHOTO.XML)が見つかりません。");
         return;
     }
-    if (SafeToOpenExternally(xml, ConstructionFilePath(tree_->Folder(), "")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Q(xml.string())));
+    if (SafeToOpenExternally(xml, DeliveryRoot())) QDesktopServices::openUrl(QUrl::fromLocalFile(Q(xml.string())));
 }
 
 }  // namespace velview::viewer

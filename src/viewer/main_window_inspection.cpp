@@ -15,6 +15,7 @@
 #include "viewer/inspection_commands.h"
 #include "viewer/inspection_panel.h"
 #include "viewer/main_window.h"
+#include "viewer/photo_display.h"
 #include "viewer/photo_list_view.h"
 #include "viewer/qt_text.h"
 #include "viewer/tree_pane.h"
@@ -77,6 +78,7 @@ void MainWindow::UpdateConfirmation() {
         t.missingText =
             t.photoPath.empty() ? Q(InsertMediumStatus(f->Photos.At(photo)->FieldView(fld::MdaNum))) : QString();
     }
+    confirm_->Display()->SetDeliveryRoot(DeliveryRoot());
     confirm_->ShowTarget(t, confirm_->ShownIndex());
 }
 
@@ -112,6 +114,7 @@ void MainWindow::OpenComparison() {
         connect(compare_, &QObject::destroyed, this,
                 [this] { QTimer::singleShot(0, this, [this] { UpdateCommandStates(); }); });
     }
+    for (ComparePanel* p : {compare_->Left(), compare_->Right()}) p->Display()->SetDeliveryRoot(DeliveryRoot());
     compare_->OpenWith(sequence_[static_cast<std::size_t>(position_ - 1)]);
     UpdateCommandStates();
 }
