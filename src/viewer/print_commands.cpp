@@ -15,6 +15,7 @@
 #include "viewer/print_dialogs.h"
 #include "viewer/print_settings_dialog.h"
 #include "viewer/qt_text.h"
+#include "viewer/wait_meter.h"
 
 namespace velview::viewer {
 namespace fs = std::filesystem;
@@ -159,8 +160,22 @@ void PrintInspectionTable(QWidget* parent, TEIControl& control, TableKind kind, 
     int speed = settings.SDEQuality;
     if (!RunPrintQualityDialog(parent, printer, speed)) return;
     print::TableJob job;
-    job.table = kind == TableKind::History ? HistoryTable(*f, photos, TPctStateList::Instance())
-                                           : FileInfoTable(*f, photos, TPctStateList::Instance());
+    if (kind == TableKind::History) {
+        job.table = HistoryTable(*f, photos, TPctStateList::Instance());
+    } else {
+        // Every photo file is read first: on a large delivery that takes a while, so it shows
+        // its progress and can be stopped like the printing itself.
+        bool stopped = false;
+        {
+            WaitMeter meter(parent, QStringLiteral("ファイル情報を取得中"), static_cast<int>(photos.size()), true, 300);
+            job.table = FileInfoTable(
+                *f, photos, TPctStateList::Instance(), [&meter](int done, int) { return meter.Step(done); }, &stopped);
+        }
+        if (stopped) {
+            Information(parent, name + "の出力を中断しました。");
+            return;
+        }
+    }
     job.constructionName = ConstructionName(*f);
     job.printDate = S(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
     PrintProgress progress(parent ? parent->window() : nullptr, PrinterName(printer),
