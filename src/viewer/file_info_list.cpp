@@ -70,10 +70,12 @@ void FileInfoCache::Ask(int photo, const std::string& path, bool urgent) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (asked_.contains(photo)) {
-            // A row scrolled onto the screen goes before the rows asked for in order.
-            if (!urgent) return;
+            // A row scrolled onto the screen goes before the rows asked for in order, once: a
+            // row painted again while its file is read is not queued again.
+            if (!urgent || hurried_.contains(photo)) return;
         }
         asked_.insert(photo);
+        if (urgent) hurried_.insert(photo);
         (urgent ? urgent_ : background_).push_back({photo, path, generation_});
         if (running_ < pool_.maxThreadCount()) {
             ++running_;
@@ -140,6 +142,7 @@ void FileInfoCache::Clear() {
         urgent_.clear();
         background_.clear();
         asked_.clear();
+        hurried_.clear();
         ++generation_;
     }
     entries_.clear();

@@ -66,8 +66,9 @@ private:
 
     std::unordered_map<int, Entry> entries_;
     QSet<int> asked_;
+    QSet<int> hurried_;  // asked for as rows on screen
     quint64 generation_ = 0;
-    std::mutex mutex_;  // guards urgent_, background_, running_
+    std::mutex mutex_;  // guards asked_, hurried_, urgent_, background_, running_
     std::deque<Job> urgent_, background_;
     int running_ = 0;
     QThreadPool pool_;
