@@ -94,7 +94,7 @@ TEST_F(InspectionStore, DataOfOtherPhotosIsNeverRestored) {
         WriteBytes(file, c);
         TPctStateList back;
         back.Item(0).comment = "mine";
-        EXPECT_EQ(RestoreInspectionStore(key_, F(), back).code, StoreStatus::Mismatch);
+        EXPECT_EQ(RestoreInspectionStore(key_, F(), back).code, InspectionStoreStatus::Mismatch);
         EXPECT_EQ(back.Item(0).comment, "mine");
         EXPECT_TRUE(back.Find(1) == nullptr || back.Find(1)->comment.empty()) << "nothing half restored";
     }
@@ -103,7 +103,7 @@ TEST_F(InspectionStore, DataOfOtherPhotosIsNeverRestored) {
     WriteBytes(other, ReadBytes(kSamples / "r5-clean" / "PHOTO" / "PHOTO.XML") + " ");
     EXPECT_NE(InspectionStoreKey(other), key_);
     EXPECT_EQ(InspectionStoreKey(dir_ / "missing.xml"), "");
-    EXPECT_EQ(SaveInspectionStore("", good).code, StoreStatus::NoKey);
+    EXPECT_EQ(SaveInspectionStore("", good).code, InspectionStoreStatus::NoKey);
 }
 
 TEST_F(InspectionStore, AFolderInTheWayIsAFailureNotACrash) {
@@ -111,9 +111,9 @@ TEST_F(InspectionStore, AFolderInTheWayIsAFailureNotACrash) {
     s.Item(0).comment = "x";
     fs::create_directories(InspectionStoreFile(key_));  // a folder where the file belongs
     const StoreResult r = SaveInspectionStore(key_, InspectionStoreText(F(), s));
-    EXPECT_EQ(r.code, StoreStatus::Failed);
+    EXPECT_EQ(r.code, InspectionStoreStatus::Failed);
     EXPECT_FALSE(r.message.empty());
-    EXPECT_EQ(RestoreInspectionStore(key_, F(), s).code, StoreStatus::Failed);
+    EXPECT_EQ(RestoreInspectionStore(key_, F(), s).code, InspectionStoreStatus::Failed);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ std::string InspectionStoreText(const TDBExpInp& f, const TPctStateList& states)
 StoreResult SaveInspectionStore(const std::string& key, const std::string& text) {
     StoreResult out;
     if (key.empty()) {
-        out.code = StoreStatus::NoKey;
+        out.code = InspectionStoreStatus::NoKey;
         return out;
     }
     const fs::path file = InspectionStoreFile(key);
@@ -83,7 +83,7 @@ StoreResult SaveInspectionStore(const std::string& key, const std::string& text)
         // Comments are the inspector's own notes: readable by the user only.
         WriteFileAtomic(file, text, 0600);
     } catch (const IoError& e) {
-        out.code = StoreStatus::Failed;
+        out.code = InspectionStoreStatus::Failed;
         out.message = e.what();
     }
     return out;
@@ -92,7 +92,7 @@ StoreResult SaveInspectionStore(const std::string& key, const std::string& text)
 StoreResult RestoreInspectionStore(const std::string& key, const TDBExpInp& f, TPctStateList& states) {
     StoreResult out;
     if (key.empty()) {
-        out.code = StoreStatus::NoKey;
+        out.code = InspectionStoreStatus::NoKey;
         return out;
     }
     const fs::path file = InspectionStoreFile(key);
@@ -102,13 +102,13 @@ StoreResult RestoreInspectionStore(const std::string& key, const TDBExpInp& f, T
     try {
         csv.SetText(ReadRegularFile(file, kMaxStoreBytes));
     } catch (const IoError& e) {
-        out.code = StoreStatus::Failed;
+        out.code = InspectionStoreStatus::Failed;
         out.message = e.what();
         return out;
     }
     const auto& rows = csv.Rows();
     const auto mismatch = [&] {
-        out.code = StoreStatus::Mismatch;
+        out.code = InspectionStoreStatus::Mismatch;
         out.message = file.string() + ": " + "does not belong to the loaded photos";
         return out;
     };

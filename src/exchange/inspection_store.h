@@ -23,13 +23,13 @@ std::filesystem::path InspectionStoreFile(const std::string& key);
 // of a photo changes (the viewer writes only when it did).
 std::string InspectionStoreText(const TDBExpInp& format, const TPctStateList& states);
 
-enum class StoreStatus {
+enum class InspectionStoreStatus {
     Done,      // written, removed (nothing to keep) or restored
     Failed,    // the file could not be written or read
     Mismatch,  // restore: the file does not belong to the loaded photos; nothing changed
     NoKey,     // no data file was read
 };
-struct StoreResult : Outcome<StoreStatus> {
+struct StoreResult : Outcome<InspectionStoreStatus> {
     int photos = 0;  // restore: photos whose data came back
 };
 

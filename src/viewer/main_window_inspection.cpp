@@ -183,7 +183,7 @@ void MainWindow::RestoreInspectionData() {
     if (!settings_.autoSaveInspection || !Data()) return;
     const StoreResult r = RestoreInspectionStore(storeKey_, *Data(), TPctStateList::Instance());
     storedText_ = InspectionStoreText(*Data(), TPctStateList::Instance());
-    if (!r.Ok() && r.code != StoreStatus::NoKey) {
+    if (!r.Ok() && r.code != InspectionStoreStatus::NoKey) {
         statusBar()->showMessage(QStringLiteral("保存された検査データを読み込めません: ") + Q(r.message), 15000);
         return;
     }

@@ -103,6 +103,13 @@ protected:
         return static_cast<int>(
             std::count_if(told.begin(), told.end(), [](const auto& m) { return m.first == MessageKind::Question; }));
     }
+    // The questions before inspection data would be lost (others, such as the offer of a
+    // delivery's own standard, are not counted).
+    int LossQuestions() const {
+        return static_cast<int>(std::count_if(told.begin(), told.end(), [](const auto& m) {
+            return m.first == MessageKind::Question && m.second.find("検査履歴CSV出力") != std::string::npos;
+        }));
+    }
     std::string LastTold() const { return told.empty() ? std::string() : told.back().second; }
 
     QTemporaryDir scratch;
@@ -274,7 +281,7 @@ TEST_F(InspectionWindowsTest, KeptDataComeBackWithTheSameDelivery) {
     // Closing loses nothing now: nothing is asked.
     window->close();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(LossQuestions(), 0);
     window.reset();
 
     OpenAndRecord(kSamples / "r5-clean");
@@ -287,14 +294,14 @@ TEST_F(InspectionWindowsTest, KeptDataComeBackWithTheSameDelivery) {
     EXPECT_FALSE(InspectionDataPresent(States()));
     window->ChooseFolder((kSamples / "r5-clean" / "PHOTO").string() + "/");
     EXPECT_EQ(States().Item(1).comment, "再撮影");
-    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(LossQuestions(), 0);
 
     // Switched off: nothing is kept any more, and leaving asks again.
     window->Action(Cmd::AutoSaveInspection)->setChecked(false);
     yes = false;
     window->close();
     EXPECT_TRUE(window->isVisible()) << "No keeps the window open";
-    EXPECT_EQ(Questions(), 1);
+    EXPECT_EQ(LossQuestions(), 1);
     EXPECT_EQ(LastTold().rfind("撮記堂 XML ビューア を終了すると、", 0), 0u) << LastTold();
 }
 
