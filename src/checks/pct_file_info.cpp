@@ -127,6 +127,9 @@ FilterFileFacts ProbeFilterFacts(const fs::path& file, bool shootingTime, bool a
 bool ProbeFilterFactsAll(const std::vector<fs::path>& files, bool shootingTime, bool authenticity,
                          std::vector<FilterFileFacts>& out, const std::function<bool(std::size_t)>& progress) {
     out.assign(files.size(), FilterFileFacts{});
+    // A stop asked for before the work begins is honoured even when the files are so few that
+    // the workers would be done before the progress is looked at.
+    if (progress && !progress(0)) return false;
     std::atomic<std::size_t> next{0}, done{0};
     std::atomic<bool> stop{false};
     const auto work = [&] {
