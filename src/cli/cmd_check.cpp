@@ -27,20 +27,6 @@ std::string Relative(const std::string& base, std::string_view path) {
     return path.substr(0, base.size()) == base ? std::string(path.substr(base.size())) : std::string(path);
 }
 
-// The load problems as the JSON array "problems" (the same in check and info).
-void WriteProblems(JsonWriter& w, const std::vector<LoadProblem>& problems) {
-    w.Key("problems").BeginArray();
-    for (const LoadProblem& p : problems)
-        w.BeginObject()
-            .Field("file", p.file)
-            .Field("line", p.line)
-            .Field("kind", LoadProblemKindKey(p.kind))
-            .Field("message", p.message)
-            .Field("photos_read", p.photosRead)
-            .EndObject();
-    w.EndArray();
-}
-
 constexpr const char* kCheckUsage =
     "usage: velview-cli check DIR [--standard ID|CODE] [--json] [--only FAMILY,...] "
     "[--severity error|warning|note] [--strict] [--csv OUT.csv]";

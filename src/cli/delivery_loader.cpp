@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/json_writer.h"
 #include "data/open_delivery.h"
 #include "data/photo_xml_reader.h"
 #include "ent/current_standard.h"
@@ -66,6 +67,19 @@ int LoadFolder(const Options& o, ProgramRuntime* runtime, TEIControl& control) {
     }
     if (r.standardMessage) std::fprintf(stderr, "%s\n", r.standardMessage->c_str());
     return 0;
+}
+
+void WriteProblems(JsonWriter& w, const std::vector<LoadProblem>& problems) {
+    w.Key("problems").BeginArray();
+    for (const LoadProblem& p : problems)
+        w.BeginObject()
+            .Field("file", p.file)
+            .Field("line", p.line)
+            .Field("kind", LoadProblemKindKey(p.kind))
+            .Field("message", p.message)
+            .Field("photos_read", p.photosRead)
+            .EndObject();
+    w.EndArray();
 }
 
 }  // namespace velview::cli

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "data/ei_control.h"
 #include "ent/program_runtime.h"
 
 namespace velview::cli {
+
+class JsonWriter;
 
 struct Options {
     std::string dir;
@@ -26,5 +29,7 @@ bool ParseOptions(const Args& args, Options& o, const char* usage);
 int LoadFolder(const Options& o, ProgramRuntime* runtime, TEIControl& control);
 const char* KindName(DataKind k);
 void Warn(const std::string& s);
+// The load problems as the JSON array "problems" (the same in check, info and the batch check).
+void WriteProblems(JsonWriter& w, const std::vector<LoadProblem>& problems);
 
 }  // namespace velview::cli

@@ -128,16 +128,7 @@ std::string SummaryJson(const DeliverySummary& s) {
         w.Field(FamilyKey(static_cast<FindingFamily>(k)), s.findingsByFamily[static_cast<std::size_t>(k)]);
     w.EndObject();
     w.Field("problem_count", s.problemCount);
-    w.Key("problems").BeginArray();
-    for (const LoadProblem& p : s.problems)
-        w.BeginObject()
-            .Field("file", p.file)
-            .Field("line", p.line)
-            .Field("kind", LoadProblemKindKey(p.kind))
-            .Field("message", p.message)
-            .Field("photos_read", p.photosRead)
-            .EndObject();
-    w.EndArray();
+    WriteProblems(w, s.problems);
     w.Field("error", s.error);
     // Milliseconds are what a person compares; more digits are noise.
     w.Field("milliseconds", static_cast<long long>(s.seconds * 1000.0 + 0.5));
