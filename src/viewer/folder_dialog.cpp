@@ -15,6 +15,7 @@
 #include "data/delivery_files.h"
 #include "data/delivery_folder.h"
 #include "viewer/qt_text.h"
+#include "viewer/window_placement.h"
 
 namespace velview::viewer {
 namespace fs = std::filesystem;
@@ -79,9 +80,8 @@ FolderDialog::FolderDialog(const std::string& current, QWidget* parent) : QDialo
     connect(cancel, &QPushButton::clicked, this, &FolderDialog::reject);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FolderDialog::Examine);
 
+    RestorePlacement(this, kSection);
     TExtRegistry store(kSection);
-    if (auto p = store.LoadWindowPlacement(kSection, true); p && p->hasBounds)
-        setGeometry(p->left, p->top, p->width, p->height);
     // After a choice of the photo folder's parent, the dialog opens on that parent again.
     std::string start = current;
     if (store.ReadBool("ParentOfPhoto", false)) {
@@ -123,14 +123,7 @@ void FolderDialog::accept() {
 }
 
 void FolderDialog::done(int r) {
-    TExtRegistry store(kSection);
-    WindowPlacement p;
-    p.hasBounds = true;
-    p.left = geometry().left();
-    p.top = geometry().top();
-    p.width = width();
-    p.height = height();
-    store.SaveWindowPlacement(kSection, p, true);
+    SavePlacement(this, kSection);
     QDialog::done(r);
 }
 

@@ -26,6 +26,7 @@
 #include "viewer/dialog_runner.h"
 #include "viewer/qt_text.h"
 #include "viewer/standard_dialog.h"
+#include "viewer/window_placement.h"
 
 namespace velview::viewer {
 namespace {
@@ -48,11 +49,7 @@ StandardSelectDialog::StandardSelectDialog(TEntTypeList& list, std::optional<Del
     view_.FilterShowing(LoadStandardFilter(CurrentStandard(), fixedByFile_), CurrentStandard());
     ShowFilter();
     Refill(list_.IndexOfId(CurrentStandard().id));
-    TExtRegistry store(kSection);
-    if (auto p = store.LoadWindowPlacement(kSection, true); p && p->hasBounds)
-        setGeometry(p->left, p->top, p->width, p->height);
-    else
-        resize(720, 520);
+    if (!RestorePlacement(this, kSection)) resize(720, 520);
 }
 
 StandardSelectDialog::~StandardSelectDialog() = default;
@@ -530,14 +527,7 @@ void StandardSelectDialog::done(int result) {
     // The relation-check switch is kept however the dialog closes: the main window follows
     // the change either way.
     if (relationChanged_) TExtRegistry(kSection).WriteInteger("ChkKSS", relationOn_ ? 0 : 1);
-    TExtRegistry store(kSection);
-    WindowPlacement p;
-    p.hasBounds = true;
-    p.left = geometry().left();
-    p.top = geometry().top();
-    p.width = width();
-    p.height = height();
-    store.SaveWindowPlacement(kSection, p, true);
+    SavePlacement(this, kSection);
     QDialog::done(result);
 }
 
