@@ -92,6 +92,23 @@ TEST(ReadOnlyDelivery, NoCommandWritesOrTouchesAnything) {
         EXPECT_EQ(r.exitCode, 2) << c[0];
         EXPECT_NE(r.err.find("nothing is written into a delivery"), std::string::npos) << r.err;
     }
+    // The same with names relative to a working folder inside the delivery, files that do not
+    // exist yet (such a name once compared as lying nowhere and was written).
+    const fs::path home = fs::current_path();
+    fs::current_path(r5);
+    for (const std::vector<std::string>& c : std::vector<std::vector<std::string>>{
+             {"history", "export", ".", "--out", "history.csv"},
+             {"fileinfo", ".", "--out", "PHOTO/info.csv"},
+             {"takeover", "export", ".", "--from", states, "--out", "t.TOD"},
+             {"thumbs", ".", "--size", "64x48", "--out", "thumbs"},
+             {"check", ".", "--csv", "check.csv"},
+             {"check", ".", "--recursive", "--jsonl", "PHOTO/runs.jsonl"},
+         }) {
+        const auto r = RunCliIn(dir, c);
+        EXPECT_EQ(r.exitCode, 2) << c[0] << " " << c[1] << ": " << r.err;
+        EXPECT_NE(r.err.find("delivery"), std::string::npos) << r.err;
+    }
+    fs::current_path(home);
     const auto after = test::SnapshotTree(ro);
     EXPECT_EQ(test::TreeDifferences(before, after), "");
     EXPECT_EQ(before.size(), after.size());

@@ -1,5 +1,4 @@
 // velview-cli check / info: load a delivery folder as the viewer does and report on it.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -9,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/delivery_loader.h"
 #include "cli/json_writer.h"
+#include "data/delivery_files.h"
 #include "data/ei_control.h"
 #include "data/field_index.h"
 #include "data/photo_xml_reader.h"
@@ -80,17 +80,6 @@ std::string FindingLine(const Finding& f) {
     std::string s = std::string("[") + SeverityText(f.GetSeverity()) + " " + f.Code() + "] " + f.message;
     if (f.line > 0) s += "（PHOTO.XML " + std::to_string(f.line) + " 行）";
     return s;
-}
-
-// Whether `file` would land inside `folder` (or is it).
-bool Inside(const fs::path& file, const std::string& folder) {
-    std::error_code ec;
-    const fs::path f = fs::weakly_canonical(fs::absolute(file, ec), ec);
-    fs::path d = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (d.empty()) return false;
-    if (!d.has_filename()) d = d.parent_path();  // "dir/" reads as "dir"
-    const auto [di, fi] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
-    return di == d.end();
 }
 
 // info --json, printed photo by photo.
@@ -169,7 +158,7 @@ int CheckCommand(const Args& given) {
     if (int rc = LoadFolder(o, &runtime, control); rc != 0) return rc;
     const TDBExpInp& format = *control.Format();
     // Nothing is ever written into the delivery, a check result neither.
-    if (!co.csv.empty() && (Inside(co.csv, o.dir) || Inside(co.csv, format.BaseFolder))) {
+    if (!co.csv.empty() && (LiesInside(co.csv, o.dir) || LiesInside(co.csv, format.BaseFolder))) {
         Error(co.csv + ": the CSV file would be written into the delivery folder; choose a place outside it");
         return 2;
     }

@@ -34,6 +34,7 @@
 #include "common/file_io.h"
 #include "common/runtime_folder.h"
 #include "common/text_encoding.h"
+#include "data/delivery_files.h"
 #include "data/delivery_folder.h"
 #include "ent/current_standard.h"
 #include "ent/program_runtime.h"
@@ -106,17 +107,6 @@ bool ParseBatchOptions(const Args& args, BatchOptions& o) {
     }
     if (o.jobs == 0) o.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
     return true;
-}
-
-// Whether `file` would land inside `folder` (or is it).
-bool Inside(const fs::path& file, const fs::path& folder) {
-    std::error_code ec;
-    const fs::path f = fs::weakly_canonical(fs::absolute(file, ec), ec);
-    fs::path d = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (d.empty()) return false;
-    if (!d.has_filename()) d = d.parent_path();
-    const auto [di, fi] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
-    return di == d.end();
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -472,7 +462,7 @@ int CheckBatchCommand(const Args& args) {
     for (const std::string& out : {o.jsonl, o.summaryCsv}) {
         if (out.empty()) continue;
         for (const std::string& d : found.folders)
-            if (Inside(out, d)) {
+            if (LiesInside(out, d)) {
                 Error(out + ": would be written into the delivery " + d + "; choose a place outside it");
                 return 2;
             }

@@ -225,10 +225,12 @@ std::vector<fs::path> FilesInside(const fs::path& folder, const std::function<bo
 }
 
 bool LiesInside(const fs::path& path, const fs::path& folder) {
+    // Absolute first: a relative name that does not exist yet ("out.csv" typed inside the
+    // delivery) stays relative through weakly_canonical and would compare as lying nowhere.
     std::error_code ec;
-    const fs::path p = fs::weakly_canonical(path, ec);
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
     if (ec) return false;
-    fs::path f = fs::weakly_canonical(folder, ec);
+    fs::path f = fs::weakly_canonical(fs::absolute(folder, ec), ec);
     if (ec || f.empty()) return false;
     if (!f.has_filename()) f = f.parent_path();  // "…/PIC/" names the folder PIC
     return std::mismatch(f.begin(), f.end(), p.begin(), p.end()).first == f.end();
