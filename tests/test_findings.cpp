@@ -610,5 +610,23 @@ TEST(FindingRules, CodesAreUniqueAndDocumented) {
     EXPECT_EQ(RuleOfCode("X999"), nullptr);
 }
 
+// Each code keeps its first findings up to the limit and counts the rest, whether the rest
+// come through Add or are skipped by CountIfFull before their texts are made.
+TEST(FindingRules, EachCodeKeepsItsLimitAndCountsTheRest) {
+    FindingSink sink;
+    for (std::size_t i = 0; i < FindingSink::kMaxPerCode; ++i) {
+        ASSERT_FALSE(sink.CountIfFull("S006"));
+        sink.Add("S006", static_cast<int>(i) + 1, "item", "message").value = std::to_string(i);
+    }
+    EXPECT_TRUE(sink.CountIfFull("S006"));
+    sink.Add("S006", 1, "item", "over the limit").value = "not kept";
+    EXPECT_FALSE(sink.CountIfFull("S008"));  // another code has a limit of its own
+    sink.Add("S008", 1, "item", "message");
+    EXPECT_EQ(sink.Findings().size(), FindingSink::kMaxPerCode + 1);
+    EXPECT_EQ(sink.LeftOut(), 2u);
+    EXPECT_EQ(sink.Findings()[FindingSink::kMaxPerCode - 1].value, std::to_string(FindingSink::kMaxPerCode - 1));
+    EXPECT_STREQ(sink.Findings().back().Code(), "S008");
+}
+
 }  // namespace
 }  // namespace velview

@@ -109,13 +109,23 @@ const FindingRule* RuleOfCode(std::string_view code) {
     return nullptr;
 }
 
+std::size_t& FindingSink::CountOf(const FindingRule* rule) {
+    for (auto& [r, n] : counts_)
+        if (r == rule) return n;
+    return counts_.emplace_back(rule, 0).second;
+}
+
+bool FindingSink::CountIfFull(const char* code) {
+    std::size_t& count = CountOf(RuleOfCode(code));
+    if (count < kMaxPerCode) return false;
+    ++count;
+    ++leftOut_;
+    return true;
+}
+
 Finding& FindingSink::Add(const char* code, int photo, std::string item, std::string message) {
     const FindingRule* rule = RuleOfCode(code);
-    std::size_t* count = nullptr;
-    for (auto& [r, n] : counts_)
-        if (r == rule) count = &n;
-    if (!count) count = &counts_.emplace_back(rule, 0).second;
-    if (++*count > kMaxPerCode) {
+    if (++CountOf(rule) > kMaxPerCode) {
         ++leftOut_;
         scratch_ = Finding{};
         scratch_.rule = rule;

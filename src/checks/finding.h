@@ -75,10 +75,15 @@ public:
     // Adds a finding of `code` (which must be a known code) and returns it for the details.
     // Returns a scratch finding (not kept) once the code is over its limit.
     Finding& Add(const char* code, int photo, std::string item, std::string message);
+    // True when `code` is already at its limit; the finding is then counted as left out, so the
+    // caller can skip composing texts that would not be kept (a million missing elements).
+    bool CountIfFull(const char* code);
     std::vector<Finding>& Findings() { return findings_; }
     std::size_t LeftOut() const { return leftOut_; }
 
 private:
+    std::size_t& CountOf(const FindingRule* rule);
+
     std::vector<Finding> findings_;
     std::vector<std::pair<const FindingRule*, std::size_t>> counts_;
     Finding scratch_;

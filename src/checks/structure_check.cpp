@@ -174,8 +174,8 @@ private:
         const XmlOutlineElement& e = o_.Elements()[i];
         const std::string_view name = o_.Name(e.name);
         const std::string_view parentName = o_.Name(o_.Elements()[parent.element].name);
-        const std::string where = parent.depth == 0 ? std::string("ルート要素") : Tag(parentName);
-        // The path is built only for a finding: most elements are where they belong.
+        // The texts are built only for a finding: most elements are where they belong.
+        const auto where = [&] { return parent.depth == 0 ? std::string("ルート要素") : Tag(parentName); };
         const auto item = [&] { return ItemBelowTop(name); };
         if (parent.rule) {
             const auto& children = parent.rule->children;
@@ -183,7 +183,7 @@ private:
             for (std::size_t j = parent.pos; j < children.size(); ++j) {
                 if (!matches(j)) continue;
                 if (j == parent.pos && parent.counts[j] > 0 && !children[j].repeats) {
-                    Finding& f = Add("S011", i, item(), Tag(name) + " は " + where + " の中に 1 回だけ書けます");
+                    Finding& f = Add("S011", i, item(), Tag(name) + " は " + where() + " の中に 1 回だけ書けます");
                     f.value = std::string(name);
                 }
                 parent.pos = j;
@@ -194,7 +194,7 @@ private:
                 if (!matches(j)) continue;
                 ++parent.counts[j];
                 Finding& f = Add("S007", i, item(),
-                                 Tag(name) + " は " + Tag(children[parent.pos].name) + " より前に書きます（" + where +
+                                 Tag(name) + " は " + Tag(children[parent.pos].name) + " より前に書きます（" + where() +
                                      " の中の順序）");
                 f.value = std::string(name);
                 f.expected = Tag(name) + " → " + Tag(children[parent.pos].name);
@@ -202,11 +202,13 @@ private:
             }
         }
         const std::uint8_t used = used_[e.name];
+        const bool checkedInside = (used & 1) && rules_[e.name] != nullptr;
+        if (sink_.CountIfFull((used & 1) ? "S008" : (used & 2) ? "S010" : "S009")) return checkedInside;
         Finding* f = nullptr;
         if (used & 1) {
             const std::string_view home = ParentIn(edition_, name);
             f = &Add("S008", i, item(),
-                     Tag(name) + " は " + where + " の中には置けません（" +
+                     Tag(name) + " は " + where() + " の中には置けません（" +
                          (home == "photodata" ? std::string("ルート要素") : Tag(home)) + " の中に置く要素です）");
             f->expected = home == "photodata" ? std::string("ルート要素の子") : Tag(home) + " の子";
         } else if (used & 2) {
@@ -217,7 +219,7 @@ private:
         }
         f->value = std::string(name);
         // A grouping element out of place is still checked inside; anything else is not.
-        return (used & 1) && rules_[e.name] != nullptr;
+        return checkedInside;
     }
 
     void Close() {
@@ -226,7 +228,7 @@ private:
             const auto& children = f.rule->children;
             const std::string_view name = o_.Name(o_.Elements()[f.element].name);
             for (std::size_t j = 0; j < children.size(); ++j) {
-                if (!children[j].required || f.counts[j] > 0) continue;
+                if (!children[j].required || f.counts[j] > 0 || sink_.CountIfFull("S006")) continue;
                 Finding& x = Add("S006", f.element, ItemBelowTop(children[j].name),
                                  (f.depth == 0 ? std::string("ルート要素") : Tag(name)) + " に必須の要素 " +
                                      Tag(children[j].name) + " がありません");
