@@ -143,11 +143,7 @@ bool SafeToOpenExternally(const fs::path& file, const fs::path& root) {
     std::error_code ec;
     const fs::path real = fs::canonical(file, ec);
     if (ec || !fs::is_regular_file(real, ec)) return false;
-    fs::path base = fs::weakly_canonical(root, ec);
-    if (ec) return false;
-    if (!base.has_filename()) base = base.parent_path();
-    const auto [b, f] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
-    if (b != base.end()) return false;  // outside, also through a link
+    if (!LiesInside(real, root)) return false;  // outside, also through a link
     const auto perms = fs::status(real, ec).permissions();
     if (ec || (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none)
         return false;
