@@ -113,10 +113,12 @@ int main(int argc, char** argv) {
     // installed tree's own (a tree under another prefix is not in the theme's search path).
     QGuiApplication::setDesktopFileName(QStringLiteral(VELVIEW_APP_ID));
     QIcon icon = QIcon::fromTheme(QStringLiteral(VELVIEW_APP_ID));
-    if (icon.isNull())
-        icon = QIcon(QString::fromStdString(
-            (velview::ProgramFolder() / VELVIEW_ICON_FROM_BIN / VELVIEW_APP_ID ".svg").lexically_normal().string()));
-    QApplication::setWindowIcon(icon);
+    const std::filesystem::path iconFile =
+        (velview::ProgramFolder() / VELVIEW_ICON_FROM_BIN / VELVIEW_APP_ID ".svg").lexically_normal();
+    std::error_code noIcon;
+    if (icon.isNull() && std::filesystem::is_regular_file(iconFile, noIcon))
+        icon = QIcon(QString::fromStdString(iconFile.string()));
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
     // The Japanese Gothic face the texts are written for, whichever the desktop substitutes.
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
