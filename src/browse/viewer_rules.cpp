@@ -1,6 +1,6 @@
 #include "browse/viewer_rules.h"
 
-#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "common/file_io.h"
